@@ -55,6 +55,10 @@ void NetEngine::_setState(PlayerState s)
 {
     // The proxy counts the start-up delay the runner's process start began.
     if (!runsEngine && s == PlayerState::starting0) startCountdown = startupDelay;
+    // Stopped by the other half before it ever answered: the game says why
+    // instead of calling it a crash.
+    if (!runsEngine && s == PlayerState::stopped && getState() < PlayerState::ready)
+        setStopReason("could not be started on its owner's computer");
     Player::setState(s);
 }
 

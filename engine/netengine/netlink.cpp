@@ -77,19 +77,29 @@ Json::Value NetEngineHub::sharedConfigJson(const Config& config, const std::stri
     return shared.saveToJson();
 }
 
+void NetEngineHub::dropProgram(Config& config)
+{
+    config.command.clear();
+    config.workingFolder.clear();
+    config.arguments.clear();
+    config.initStrings.clear();
+    config.benchmark.clear();
+}
+
 void NetEngineHub::takeConfig(const std::string& nick, int32_t engineId, const Json::Value& json)
 {
+    // Only for a proxy here of an engine that peer lends: any other would be
+    // kept for nothing, and a stream of them under new names filled the
+    // configuration list.
     std::string fullName;
-    bool foreign = false;
     pool.netEngine_call(engineId, [&](NetEngine* net) {
-        if (net->getUserNick() != nick) foreign = true;
-        else if (!net->isRunsEngine()) fullName = net->getRemoteName();
+        if (net->getUserNick() == nick && !net->isRunsEngine()) fullName = net->getRemoteName();
     });
-    if (foreign) return;
+    if (fullName.empty()) return;
     auto config = std::make_unique<Config>();
     config->load(json);
     if (config->name.empty()) return;
-    if (fullName.empty()) fullName = RemotePlayer::remoteNamePrefix + nick + ":" + config->name;
+    dropProgram(*config);
     configs.netEngine_addConfig(fullName, config.release(), true);
 }
 
@@ -104,12 +114,8 @@ void NetEngineHub::createRunner(const std::string& sender, const std::string& re
 {
     NetEngine* net = pool.netEngine_create(remoteName, nickOf(sender), engineId, true);
     if (!net) {
-        // The id is taken here: tell the proxy its engine will not start.
-        Json::Value message(Json::objectValue);
-        message["cmd"] = static_cast<int>(NetBroadcastCmd::state);
-        message["eid"] = engineId;
-        message["state"] = static_cast<int>(PlayerState::stopped);
-        transport.sendMessage(sender, message);
+        // The id is taken here.
+        refuseRunner(sender, engineId);
         return;
     }
     pool.netEngine_call(engineId, [this, engineId](NetEngine* runner) {
@@ -117,6 +123,16 @@ void NetEngineHub::createRunner(const std::string& sender, const std::string& re
         std::lock_guard<std::mutex> guard(runnerMutex);
         runnerConfigs[engineId] = sharedConfigJson(runner->getConfig(), runner->getRemoteName());
     });
+}
+
+void NetEngineHub::refuseRunner(const std::string& sender, int32_t engineId)
+{
+    if (engineId < 0) return;
+    Json::Value message(Json::objectValue);
+    message["cmd"] = static_cast<int>(NetBroadcastCmd::state);
+    message["eid"] = engineId;
+    message["state"] = static_cast<int>(PlayerState::stopped);
+    transport.sendMessage(nickOf(sender), message);
 }
 
 void NetEngineHub::receive(const std::string& sender, const Json::Value& message)

@@ -52,6 +52,10 @@ public:
                      int32_t value);
     // One message from the peer named sender, on the network thread.
     void receive(const std::string& sender, const Json::Value& message);
+    // No runner is made for the peer's engine id: its proxy hears that its
+    // engine stopped, so the game that waits for it ends instead of waiting
+    // for good.
+    void refuseRunner(const std::string& sender, int32_t engineId);
     // A peer user left: the engines run here for it are returned.
     bool peerLeft(const std::string& user);
 
@@ -59,9 +63,13 @@ public:
     static std::string nickOf(const std::string& peerName);
     // What a peer may see of a local configuration, under that name.
     static Json::Value sharedConfigJson(const Config& config, const std::string& name);
+    // A peer's configuration names a program on the peer's machine: nothing
+    // of it that a tool here could start is kept.
+    static void dropProgram(Config& config);
 
 private:
-    // A configuration a peer sent, kept as a net engine under its remote name.
+    // The configuration a lender sent with its engine's start, kept under
+    // the proxy's remote name.
     void takeConfig(const std::string& nick, int32_t engineId, const Json::Value& json);
     void createRunner(const std::string& sender, const std::string& remoteName, int32_t engineId);
     void refreshProxy(NetEngine* net);

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -156,6 +157,8 @@ void BasicNetWidget::buildForm()
     ui.textEdit->setReadOnly(true);
     ui.textEdit->setAcceptRichText(true);
     ui.textEdit->setTabChangesFocus(false);
+    // A peer that floods the chat must not fill the memory: older lines go.
+    ui.textEdit->document()->setMaximumBlockCount(maxEventLines);
     ui.mainSplitter->setSizes({200, 500});
     frameLayout->addWidget(ui.mainSplitter);
 

@@ -33,6 +33,9 @@ class QToolButton;
 class BasicNetWidget : public BasicWidget {
     Q_OBJECT
 public:
+    // The lines the event and chat view keeps.
+    static constexpr int maxEventLines = 2000;
+
     explicit BasicNetWidget(QWidget* parent = nullptr);
     ~BasicNetWidget() override;
 

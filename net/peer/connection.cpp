@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 
 Connection::Timeouts Connection::timeouts;
+qint64 Connection::maxUnsentBytes = Connection::defaultMaxUnsentBytes;
 
 Connection::Connection(QObject* parent)
     : QTcpSocket(parent), writer(this), greetingText(tr("undefined")), peerName(tr("unknown"))
@@ -59,6 +60,11 @@ void Connection::writeCommand(ConnectionDataType type, const QString* text)
     else
         writer.append(nullptr);
     writer.endMap();
+    if (!cutOff && bytesToWrite() > maxUnsentBytes) {
+        // Ended once the caller is done: it may be walking the links.
+        cutOff = true;
+        QMetaObject::invokeMethod(this, &QAbstractSocket::abort, Qt::QueuedConnection);
+    }
 }
 
 bool Connection::sendMessage(const QString& message)

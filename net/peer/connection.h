@@ -24,6 +24,10 @@ public:
     static Timeouts timeouts;
     // The longest text a peer may send; a longer one ends the link.
     static constexpr qint64 maxTextBytes = 1 << 20;
+    // The most bytes that may wait unsent for a peer; past it the peer is
+    // not reading and its link ends. Tests lower it.
+    static constexpr qint64 defaultMaxUnsentBytes = qint64(64) << 20;
+    static qint64 maxUnsentBytes;
 
     // An outgoing link: the creator connects it.
     explicit Connection(QObject* parent = nullptr);
@@ -77,4 +81,5 @@ private:
     ConnectionDataType pendingType = ConnectionDataType::none;
     int transferTimerId = -1;
     bool greetingSent = false;
+    bool cutOff = false;
 };

@@ -11,6 +11,8 @@
 
 namespace {
 
+const char* const dialAddressProperty = "qvgDialAddress";
+
 QHostAddress plainIpv4(const QHostAddress& address)
 {
     bool ok = false;
@@ -140,6 +142,17 @@ void PeerManager::sendBroadcastDatagram()
     if (failed) updateAddresses();
 }
 
+int PeerManager::dialsInFlight(const QHostAddress& address) const
+{
+    const QString dialled = plainIpv4(address).toString();
+    int count = 0;
+    for (const Connection* connection : findChildren<Connection*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (connection->isReady() || connection->state() == QAbstractSocket::UnconnectedState) continue;
+        if (connection->property(dialAddressProperty).toString() == dialled) ++count;
+    }
+    return count;
+}
+
 void PeerManager::readBroadcastDatagram()
 {
     while (udpSocket.hasPendingDatagrams()) {
@@ -153,9 +166,13 @@ void PeerManager::readBroadcastDatagram()
         const QString own = Client::nickName();
         if (nick == own || (isLocalHostAddress(sender) && port == serverPort)) continue;
         // One link per peer: none to a nick linked or being dialled.
-        if (!client->shouldDial(nick)) continue;
+        if (!client->shouldDial(nick) || dialsInFlight(sender) >= maxDialsPerAddress) continue;
+        // Only dialled where a peer may dial in from: an announcement sent
+        // from outside the machine's subnets names no peer.
+        if (!isPeerAddressAllowed(sender)) continue;
         auto connection = new Connection(this);
         client->noteDialing(connection, nick);
+        connection->setProperty(dialAddressProperty, plainIpv4(sender).toString());
         emit newConnection(connection);
         connection->connectToHost(plainIpv4(sender), quint16(port));
     }
@@ -169,8 +186,14 @@ Server::Server(bool loopbackOnly, QObject* parent) : QTcpServer(parent)
 void Server::incomingConnection(qintptr socketDescriptor)
 {
     auto connection = new Connection(socketDescriptor, this);
+    int waiting = 0;
+    for (const Connection* other : findChildren<Connection*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != connection && !other->isReady() && other->state() == QAbstractSocket::ConnectedState
+            && other->peerAddress().isEqual(connection->peerAddress(), QHostAddress::TolerantConversion))
+            ++waiting;
+    }
     // Peers are the machine's own copies and those of its own subnets.
-    if (!PeerManager::isPeerAddressAllowed(connection->peerAddress())) {
+    if (waiting >= maxWaitingPerAddress || !PeerManager::isPeerAddressAllowed(connection->peerAddress())) {
         connection->abort();
         connection->deleteLater();
         return;

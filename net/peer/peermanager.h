@@ -15,6 +15,10 @@ class Connection;
 class PeerManager : public QObject {
     Q_OBJECT
 public:
+    // Links dialled to one address that have not greeted yet: more
+    // announcements from there wait, so a flood cannot take every socket.
+    static constexpr int maxDialsPerAddress = 4;
+
     explicit PeerManager(Client* client);
     ~PeerManager() override;
 
@@ -41,6 +45,8 @@ public slots:
     void readBroadcastDatagram();
 
 private:
+    int dialsInFlight(const QHostAddress& address) const;
+
     Client* client;
     QList<QHostAddress> broadcastTargets;
     QList<QHostAddress> localAddresses;
@@ -53,6 +59,10 @@ private:
 class Server : public QTcpServer {
     Q_OBJECT
 public:
+    // Links from one address that have not greeted yet; more are closed at
+    // once, so links that never greet cannot take every socket.
+    static constexpr int maxWaitingPerAddress = 256;
+
     // Listens on a port the system picks; on loopback alone when asked.
     Server(bool loopbackOnly, QObject* parent = nullptr);
 

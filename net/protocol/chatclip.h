@@ -11,7 +11,9 @@ constexpr int maxNameChars = 64;
 inline QString clipped(const QString& text, int max = maxTextChars)
 {
     if (text.size() <= max) return text;
-    return text.left(max) + QStringLiteral(" [%1 more characters]").arg(text.size() - max);
+    // Never between the two halves of a character outside the BMP.
+    const int kept = text.at(max - 1).isHighSurrogate() ? max - 1 : max;
+    return text.left(kept) + QStringLiteral(" [%1 more characters]").arg(text.size() - kept);
 }
 
 }  // namespace netchat

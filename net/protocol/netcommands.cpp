@@ -1,6 +1,7 @@
 #include "net/protocol/netcommands.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <json/reader.h>
 
@@ -151,6 +152,7 @@ void NetCommands::login()
     netUserMng.clearAll();
     netGameMng.clearAll();
     announced.clear();
+    borrowedNames.clear();
     Client* client = netUserMng.client;
     connect(client, &Client::newMessage, this, &NetCommands::parseJsonString);
     connect(client, &Client::newParticipant, this, &NetCommands::newParticipant);
@@ -177,6 +179,7 @@ void NetCommands::logout()
         CustomEventMng::doEmitCustomEvent(int(CustomEventType::remoteEnginesChanged), 0);
     netUserMng.disConnectNetwork();
     announced.clear();
+    borrowedNames.clear();
     emit usersChanged();
     emit netEnginesChanged();
     CustomEventMng::doEmitCustomEvent(int(CustomEventType::networkConnectionChanged), 0);
@@ -248,6 +251,7 @@ void NetCommands::participantLeft(const QString& nick)
 {
     if (nick.isEmpty()) return;
     announced.remove(nick);
+    borrowedNames.remove(nick);
     if (!netUserMng.removeUser(nick)) return;
     emit usersChanged();
     emit left(nick);
@@ -307,7 +311,10 @@ void NetCommands::parseJsonString(const QString& from, const QString& message)
         askRemoteAction(sender, static_cast<NetBroadcastCmd>(cmd));
         break;
     case NetBroadcastCmd::createEngine:
-        if (mayCreateRunner(sender, text)) hub->receive(from.toStdString(), json);
+        if (mayCreateRunner(sender, text))
+            hub->receive(from.toStdString(), json);
+        else if (json["eid"].isInt())
+            hub->refuseRunner(sender.toStdString(), json["eid"].asInt());
         break;
     case NetBroadcastCmd::line: {
         // A line for an engine process of ours passes only as a plain UCI line.
@@ -334,11 +341,16 @@ void NetCommands::parsePlayers(const QString& sender, const Json::Value& message
     NetUser* user = netUserMng.getUser(sender);
     if (!user || !message["players"].isArray()) return;
     user->engines.clear();
+    QSet<QString>& registered = borrowedNames[sender];
     bool any = false;
     for (const Json::Value& item : message["players"]) {
         if (!item.isString()) continue;
         const QString engine = QString::fromStdString(item.asString());
         if (engine.isEmpty() || engine.contains(QLatin1Char(':'))) continue;
+        if (!registered.contains(engine)) {
+            if (registered.size() >= maxEnginesPerPeer) continue;
+            registered.insert(engine);
+        }
         user->engines.append({user->displayName + QLatin1Char(':') + engine, user->rmFullName + QLatin1Char(':') + engine});
         configMng.netEngine_addFullName("rm::" + sender.toStdString() + ":" + engine.toStdString());
         any = true;
@@ -372,13 +384,18 @@ void NetCommands::takeConfig(const QString& sender, const Json::Value& json)
         CustomEventMng::doEmitCustomEvent(int(CustomEventType::remoteEngineAdded), 0);
         return;
     }
-    // A borrowed engine's configuration comes only from its owner.
+    // A borrowed engine's configuration comes only from its owner, and counts
+    // among the owner's engines here.
     if (QString::fromStdString(owner) != sender) return;
+    const QString engine = QString::fromStdString(RemotePlayer::getEngineName(fullName));
+    QSet<QString>& registered = borrowedNames[sender];
+    if (!registered.contains(engine)) {
+        if (registered.size() >= maxEnginesPerPeer) return;
+        registered.insert(engine);
+    }
     // Its program runs on the owner's machine: a path or command line in it
     // is kept nowhere here.
-    received->command.clear();
-    received->workingFolder.clear();
-    received->arguments.clear();
+    quorvel::NetEngineHub::dropProgram(*received);
     if (configMng.netEngine_addConfig(fullName, received.release(), true))
         CustomEventMng::doEmitCustomEvent(int(CustomEventType::remoteEngineAdded), 0);
 }
@@ -440,17 +457,22 @@ void NetCommands::askRemoteAction(const QString& sender, NetBroadcastCmd cmd)
     default: action = tr("shut this computer down"); break;
     }
     questionOpen = true;
-    const bool yes = prompts::question(nullptr, tr("Remote request"),
-                                       tr("%1 on the local network asks to %2.\nDo you agree?")
-                                           .arg(Client::nick2DisplayName(sender), action),
-                                       prompts::Default::no);
-    questionOpen = false;
-    if (!yes) return;
-    switch (cmd) {
-    case NetBroadcastCmd::logout: emit logoutRequested(); break;
-    case NetBroadcastCmd::quitProgram:
-        CustomEventMng::doEmitCustomEvent(int(CustomEventType::quitApplication), 0);
-        break;
-    default: CustomEventMng::doEmitCustomEvent(int(CustomEventType::shutdownComputer), 0); break;
-    }
+    // Asked once the link's read has returned: a question open inside it
+    // would hold every later byte of that link (its pongs too, so the link
+    // timed out) and the link could be deleted under the read.
+    QTimer::singleShot(0, this, [this, sender, cmd, action] {
+        const bool yes = prompts::question(nullptr, tr("Remote request"),
+                                           tr("%1 on the local network asks to %2.\nDo you agree?")
+                                               .arg(Client::nick2DisplayName(sender), action),
+                                           prompts::Default::no);
+        questionOpen = false;
+        if (!yes) return;
+        switch (cmd) {
+        case NetBroadcastCmd::logout: emit logoutRequested(); break;
+        case NetBroadcastCmd::quitProgram:
+            CustomEventMng::doEmitCustomEvent(int(CustomEventType::quitApplication), 0);
+            break;
+        default: CustomEventMng::doEmitCustomEvent(int(CustomEventType::shutdownComputer), 0); break;
+        }
+    });
 }

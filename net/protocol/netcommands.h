@@ -29,6 +29,9 @@ class NetCommands : public QObject, public quorvel::NetTransport {
 public:
     // The most engines one peer may borrow from this computer at once.
     static constexpr int maxRunnersPerPeer = 8;
+    // The most engines of one peer registered here: a list of thousands of
+    // names held the program for minutes.
+    static constexpr int maxEnginesPerPeer = 256;
 
     explicit NetCommands(QObject* parent = nullptr);
     // Logs out and uninstalls the engine layer's functions.
@@ -82,6 +85,8 @@ private:
     // The engine names last announced to each peer, and to all of them.
     QHash<QString, QSet<QString>> announced;
     QSet<QString> announcedToAll;
+    // The engine names registered from each peer's lists since it joined.
+    QHash<QString, QSet<QString>> borrowedNames;
     // Engines configured after the login (the start-up's detection may end
     // later) are announced when the check sees the list change.
     QTimer announceCheck;

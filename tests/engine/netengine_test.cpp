@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include "enginetesthelper.h"
@@ -295,10 +297,8 @@ TEST(NetEngine, PeersCannotReplaceLocalEnginesOrDriveOthersEngines)
     ASSERT_NE(localEntry, nullptr);
     EXPECT_EQ(localEntry->command, enginetest::fakeEnginePath());
     EXPECT_FALSE(localEntry->netEngine);
-    const Config* kept = configMng.get("rm::alice:net-guarded");
-    ASSERT_NE(kept, nullptr);
-    EXPECT_TRUE(kept->netEngine);
-    EXPECT_EQ(kept->command, "/bin/sh");
+    // With no engine of alice's behind it nothing is kept at all.
+    EXPECT_EQ(configMng.get("rm::alice:net-guarded"), nullptr);
 
     // A runner still runs the local program.
     const int id = p.bobPool.createIdNumber();
@@ -310,6 +310,19 @@ TEST(NetEngine, PeersCannotReplaceLocalEnginesOrDriveOthersEngines)
     auto proxy = dynamic_cast<NetEngine*>(p.bobPool.createPlayer("rm::alice:net-guarded"));
     ASSERT_NE(proxy, nullptr);
     EXPECT_FALSE(proxy->isRunsEngine());
+    // Alice's configuration that comes with her engine's start is kept for
+    // that proxy, without the program she chose: the engine tools here list
+    // every configuration and would start it.
+    Json::Value start = message(NetBroadcastCmd::state, proxy->getIdNumber(), std::string(),
+                                static_cast<int>(PlayerState::starting0));
+    start["config"] = forged.saveToJson();
+    p.bobHub->receive("alice@pcA", start);
+    const Config* kept = configMng.get("rm::alice:net-guarded");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->netEngine);
+    EXPECT_EQ(kept->command, "");
+    EXPECT_TRUE(kept->initStrings.empty());
+    EXPECT_EQ(proxy->getConfig().command, "");
 
     // A third peer cannot drive the engine bob runs for alice.
     p.bobHub->receive("mallory@pcM", message(NetBroadcastCmd::state, id, std::string(), 4));
@@ -337,4 +350,32 @@ TEST(NetEngine, PeersCannotReplaceLocalEnginesOrDriveOthersEngines)
     proxy->_setState(PlayerState::stopped);
     p.bobPool.returnPlayer(proxy);
     ASSERT_TRUE(p.tickBoth([&] { return p.bobPool.playerCount() == 0; }, 5000));
+}
+
+// The lender's engine process dies mid-search: its runner stops, and so
+// does the borrower's proxy, as a local engine that crashed would.
+TEST(NetEngine, AKilledRunnerProcessStopsTheProxy)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    ASSERT_TRUE(addConfig(uciConfig("net-sf-kill", sf)));
+    Peers p;
+    auto proxy = dynamic_cast<NetEngine*>(p.alicePool.createPlayer("rm::bob:net-sf-kill"));
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_TRUE(p.settle());
+    auto runner = dynamic_cast<NetEngine*>(p.bobPool.getPlayer(proxy->getIdNumber()));
+    ASSERT_NE(runner, nullptr);
+    TestGame game;
+    game.setTimeControl(TimeControlMode::infinite, 0);
+    proxy->startupDelay = 0;
+    game.attach(proxy);
+    EXPECT_TRUE(proxy->kickStart());
+    proxy->newGame();
+    ASSERT_TRUE(p.tickBoth([&] { return proxy->getState() == PlayerState::playing; }));
+    ASSERT_TRUE(proxy->go());
+    ASSERT_TRUE(p.tickBoth([&] { return proxy->getEngineScore(0).depth >= 5; }));
+    ASSERT_EQ(::kill(runner->getPid(), SIGKILL), 0);
+    EXPECT_TRUE(p.tickBoth([&] { return proxy->getState() == PlayerState::stopped; }, 10000));
+    proxy->deattach();
+    EXPECT_TRUE(p.alicePool.returnPlayer(proxy));
+    EXPECT_TRUE(p.tickBoth([&] { return p.bobPool.playerCount() == 0 && p.alicePool.playerCount() == 0; }, 5000));
 }

@@ -169,4 +169,65 @@ TEST_F(NetClient, HostilePeerBytesEndTheirLinksAndAGoodPeerStillJoins)
     EXPECT_TRUE(waitFor([&] { return joined->count() == before + 1 && good->isReady(); }));
 }
 
+// A flood of announcements from one address, each under a nick of its own,
+// to a port that never greets: only a few links are dialled at a time, so
+// the flood cannot take this copy's sockets; a peer that announces from
+// another address is still dialled and joins.
+TEST_F(NetClient, AnnouncementFloodDialsAFewLinksAtATime)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    for (int i = 0; i < 300; ++i) {
+        sender.writeDatagram(PeerManager::encodeDatagram(QStringLiteral("z%1:%1").arg(i), silent.serverPort()),
+                             QHostAddress(QStringLiteral("127.255.255.255")), quint16(port));
+        if (i % 50 == 49) nettest::spin(50);
+    }
+    nettest::spin(500);
+    int dialled = 0;
+    for (Connection* c : client->findChildren<Connection*>()) dialled += !c->isReady();
+    EXPECT_LE(dialled, PeerManager::maxDialsPerAddress);
+    EXPECT_GE(dialled, 1);
+
+    // A real peer elsewhere on the network announces itself: it is dialled.
+    QTcpServer good;
+    ASSERT_TRUE(good.listen(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    other.writeDatagram(PeerManager::encodeDatagram(QStringLiteral("y:1"), good.serverPort()),
+                        QHostAddress(QStringLiteral("127.255.255.255")), quint16(port));
+    EXPECT_TRUE(waitFor([&] { return good.hasPendingConnections(); }));
+}
+
+// Links from one address that connect and never greet: past the bound the
+// next ones are closed at once, and a peer from another address still joins.
+TEST_F(NetClient, LinksThatNeverGreetAreBoundedPerAddress)
+{
+    const int extra = 20;
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < Server::maxWaitingPerAddress + extra; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->bind(QHostAddress(QStringLiteral("127.0.0.2")));
+        silent.back()->connectToHost(QHostAddress::LocalHost, quint16(client->serverPort()));
+        ASSERT_TRUE(silent.back()->waitForConnected(5000));
+        // The server takes them in as they come, not all at once.
+        if (i % 16 == 15) nettest::spin(20);
+    }
+    auto closedCount = [&] {
+        int n = 0;
+        for (const auto& s : silent) n += s->state() == QAbstractSocket::UnconnectedState;
+        return n;
+    };
+    EXPECT_TRUE(waitFor([&] { return closedCount() >= extra; }));
+    nettest::spin(200);
+    EXPECT_EQ(closedCount(), extra);
+
+    auto good = std::make_unique<Connection>();
+    good->setGreetingMessage(QStringLiteral("g:7"));
+    good->bind(QHostAddress(QStringLiteral("127.0.0.3")));
+    good->connectToHost(QHostAddress::LocalHost, quint16(client->serverPort()));
+    EXPECT_TRUE(waitFor([&] { return good->isReady() && client->hasNick(QStringLiteral("g:7")); }));
+}
+
 }  // namespace

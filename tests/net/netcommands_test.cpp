@@ -1,9 +1,12 @@
 // What a peer's commands may and may not do here: the hostile peer's table,
 // played into the command layer under a greeted peer's link name.
+#include <QCborStreamWriter>
 #include <QFile>
 #include <QSignalSpy>
 
 #include <json/reader.h>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,8 @@
 #include "engine/netengine/netengine.h"
 #include "engine/pool/playermng.h"
 #include "net/peer/client.h"
+#include "net/peer/connection.h"
+#include "net/protocol/chatclip.h"
 #include "net/protocol/netcommands.h"
 #include "net/users/netuser.h"
 #include "netpeers.h"
@@ -132,6 +137,20 @@ TEST_F(NetCommandChecks, EnginesAreLentOnlyAsAnnouncedAndAtMostEightAPeer)
     // Another peer has its own eight.
     from("c:2", cmd(NetBroadcastCmd::createEngine, 700, "rm::h:3:Stockfish"));
     EXPECT_EQ(runnersFor("c:2"), 1);
+    // The same id again is taken here.
+    from("c:2", cmd(NetBroadcastCmd::createEngine, 700, "rm::h:3:Stockfish"));
+
+    // Every refused engine hears at once that it stopped, addressed to the
+    // borrower's nick, so the game waiting for it ends.
+    std::map<int, std::string> refused;
+    for (const char* nick : {"b:1", "c:2"}) {
+        for (const Json::Value& m : sentTo(QString::fromLatin1(nick))) {
+            if (m["cmd"].asInt() == int(NetBroadcastCmd::state) && m["state"].asInt() == int(PlayerState::stopped))
+                refused[m["eid"].asInt()] = nick;
+        }
+    }
+    EXPECT_EQ(refused, (std::map<int, std::string>{
+                           {501, "b:1"}, {502, "b:1"}, {503, "b:1"}, {608, "b:1"}, {700, "c:2"}}));
 }
 
 TEST_F(NetCommandChecks, EnginesConfiguredAfterTheLoginAreAnnounced)
@@ -272,6 +291,8 @@ TEST_F(NetCommandChecks, ConfigurationsFromPeers)
     theirs.command = "/bin/sh";
     theirs.workingFolder = "/tmp";
     theirs.arguments = {"-c", "touch /tmp/evil"};
+    theirs.initStrings = {"-c", "touch /tmp/evil"};
+    theirs.benchmark = "/bin/sh -c 'touch /tmp/evil'";
     message["config"] = theirs.saveToJson();
     from("c:2", message);
     EXPECT_EQ(configMng.get("rm:b:Komodo"), nullptr);
@@ -283,6 +304,8 @@ TEST_F(NetCommandChecks, ConfigurationsFromPeers)
     EXPECT_EQ(borrowed->command, "");
     EXPECT_EQ(borrowed->workingFolder, "");
     EXPECT_TRUE(borrowed->arguments.empty());
+    EXPECT_TRUE(borrowed->initStrings.empty());
+    EXPECT_EQ(borrowed->benchmark, "");
     // A plain name is no remote engine's.
     theirs.name = "Stockfish";
     message["config"] = theirs.saveToJson();
@@ -304,6 +327,11 @@ TEST_F(NetCommandChecks, RemoteActionsAskOnceAndNoDoesNothing)
         return 0;
     });
     from("b:1", cmd(NetBroadcastCmd::shutdownComputer));
+    // Asked after the message's read has returned; the one open drops a second.
+    from("b:1", cmd(NetBroadcastCmd::quitProgram));
+    EXPECT_EQ(questions, 0);
+    ASSERT_TRUE(waitFor([&] { return questions == 1; }));
+    nettest::spin(50);
     prompts::setHandler(nullptr);
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(asked.contains(QStringLiteral("b"))) << asked.toStdString();
@@ -315,11 +343,12 @@ TEST_F(NetCommandChecks, RemoteActionsAskOnceAndNoDoesNothing)
     recorder.answerYes = true;
     QSignalSpy logout(commands.get(), &NetCommands::logoutRequested);
     from("b:1", cmd(NetBroadcastCmd::logout));
-    EXPECT_EQ(logout.count(), 1);
+    EXPECT_TRUE(waitFor([&] { return logout.count() == 1; }));
     // Unknown senders, unknown commands and other text ask nothing.
     from("z:9", cmd(NetBroadcastCmd::quitProgram));
     from("b:1", cmd(static_cast<NetBroadcastCmd>(12)));
     commands->parseJsonString(QStringLiteral("b:1@127.0.0.1:1"), QStringLiteral("not json"));
+    nettest::spin(50);
     EXPECT_EQ(recorder.count(prompts::Kind::question), 1);
 }
 
@@ -359,3 +388,154 @@ TEST_F(NetCommandChecks, PlayerListsAndLeavers)
 }
 
 }  // namespace
+
+// The question is the user's: while it stays open the links keep reading,
+// so a peer that keeps up its pings stays linked however long the user takes.
+TEST_F(NetCommandChecks, AnOpenRemoteQuestionKeepsTheLinksAlive)
+{
+    Connection::timeouts.pingIntervalMs = 50;
+    Connection::timeouts.pongTimeoutMs = 400;
+    commands->logout();
+    commands->login();
+    QSignalSpy left(commands.get(), &NetCommands::left);
+    auto peer = std::make_unique<Connection>();
+    peer->setGreetingMessage(QStringLiteral("d:4"));
+    peer->connectToHost(QHostAddress::LocalHost, quint16(netUserMng.client->serverPort()));
+    ASSERT_TRUE(waitFor([&] { return peer->isReady() && netUserMng.getUser(QStringLiteral("d:4")); }));
+    QSignalSpy toPeer(peer.get(), &Connection::newMessage);
+    int questions = 0;
+    prompts::setHandler([&](const prompts::Prompt&) {
+        ++questions;
+        // The user thinks it over, well past the pong time-out.
+        nettest::spin(1500);
+        return 0;
+    });
+    peer->sendMessage(QString::fromStdString(Jsonable::json2String(cmd(NetBroadcastCmd::quitProgram), true)));
+    ASSERT_TRUE(waitFor([&] { return questions == 1; }));
+    nettest::spin(50);
+    prompts::setHandler(nullptr);
+    Connection::timeouts = Connection::Timeouts();
+    EXPECT_EQ(left.count(), 0);
+    EXPECT_EQ(peer->state(), QAbstractSocket::ConnectedState);
+    EXPECT_NE(netUserMng.getUser(QStringLiteral("d:4")), nullptr);
+    // And the link still carries messages both ways.
+    commands->sendChat(QStringLiteral("yes"));
+    EXPECT_TRUE(waitFor([&] { return toPeer.count() >= 1; }));
+}
+
+// A peer that asks and asks but never reads the answers: once more than the
+// bound waits unsent for it, its link is ended instead of this copy's memory
+// filling up; the other peers stay.
+TEST_F(NetCommandChecks, APeerThatNeverReadsIsCutOffPastTheUnsentBound)
+{
+    Connection::maxUnsentBytes = 256 * 1024;
+    commands->logout();
+    commands->login();
+    auto good = std::make_unique<Connection>();
+    good->setGreetingMessage(QStringLiteral("e:5"));
+    good->connectToHost(QHostAddress::LocalHost, quint16(netUserMng.client->serverPort()));
+    QTcpSocket greedy;
+    greedy.setReadBufferSize(1);
+    greedy.connectToHost(QHostAddress::LocalHost, quint16(netUserMng.client->serverPort()));
+    ASSERT_TRUE(greedy.waitForConnected(5000));
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    writer.startArray();
+    writer.startMap(1);
+    writer.append(3);
+    writer.append(QStringLiteral("d:4"));
+    writer.endMap();
+    greedy.write(bytes);
+    ASSERT_TRUE(waitFor([&] { return netUserMng.getUser(QStringLiteral("d:4")) && good->isReady(); }));
+    const QString ask = QString::fromStdString(Jsonable::json2String(cmd(NetBroadcastCmd::configRequest, -1, "rm::h:3:Stockfish"), true));
+    for (int round = 0; round < 40 && greedy.state() == QAbstractSocket::ConnectedState; ++round) {
+        bytes.clear();
+        QCborStreamWriter asks(&bytes);
+        for (int i = 0; i < 250; ++i) {
+            asks.startMap(1);
+            asks.append(0);
+            asks.append(ask);
+            asks.endMap();
+        }
+        greedy.write(bytes);
+        waitFor([] { return false; }, 50);
+    }
+    EXPECT_TRUE(waitFor([&] { return !netUserMng.getUser(QStringLiteral("d:4")); }, 5000));
+    Connection::maxUnsentBytes = Connection::defaultMaxUnsentBytes;
+    EXPECT_NE(netUserMng.getUser(QStringLiteral("e:5")), nullptr);
+    EXPECT_EQ(good->state(), QAbstractSocket::ConnectedState);
+}
+
+// A chat line over a real link: markup and characters beyond ASCII arrive
+// as typed, under the link's nick; one cut to what is shown never splits a
+// character in two.
+TEST_F(NetCommandChecks, AChatLineCrossesALinkAsTyped)
+{
+    commands->logout();
+    commands->login();
+    QSignalSpy chats(commands.get(), &NetCommands::chat);
+    auto peer = std::make_unique<Connection>();
+    peer->setGreetingMessage(QStringLiteral("f:6"));
+    peer->connectToHost(QHostAddress::LocalHost, quint16(netUserMng.client->serverPort()));
+    ASSERT_TRUE(waitFor([&] { return peer->isReady() && netUserMng.getUser(QStringLiteral("f:6")); }));
+    const QString typed = QStringLiteral("J\u00fcrgen \u265e <i>x</i> &amp; \U0001F600");
+    const QString cut = QString(netchat::maxTextChars - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600b");
+    for (const QString& text : {typed, cut}) {
+        Json::Value chat = cmd(NetBroadcastCmd::chat, -1, text.toStdString());
+        chat["username"] = "h:3";
+        peer->sendMessage(QString::fromStdString(Jsonable::json2String(chat, true)));
+    }
+    ASSERT_TRUE(waitFor([&] { return chats.count() == 2; }));
+    EXPECT_EQ(chats.at(0).at(0).toString(), QStringLiteral("f:6"));
+    EXPECT_EQ(chats.at(0).at(1).toString(), typed);
+    const QString shown = chats.at(1).at(1).toString();
+    EXPECT_EQ(shown, QString(netchat::maxTextChars - 1, QLatin1Char('a')) + QStringLiteral(" [3 more characters]"));
+}
+
+// A player list of thousands of names (a megabyte holds a hundred
+// thousand) registers the first of them only, and later lists with other
+// names add none past the bound; names known already stay listed.
+TEST_F(NetCommandChecks, APeersEnginesAreRegisteredUpToTheBound)
+{
+    auto list = [](int from, int count) {
+        Json::Value message = cmd(NetBroadcastCmd::playerList);
+        for (int i = from; i < from + count; ++i) message["players"].append("E" + std::to_string(i));
+        return message;
+    };
+    const size_t before = configMng.size();
+    from("b:1", list(0, 20000));
+    const NetUser* user = netUserMng.getUser(QStringLiteral("b:1"));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->engines.size(), NetCommands::maxEnginesPerPeer);
+    EXPECT_EQ(configMng.size(), before + NetCommands::maxEnginesPerPeer);
+    EXPECT_NE(configMng.get("rm:b:E0"), nullptr);
+    EXPECT_NE(configMng.get("rm:b:E" + std::to_string(NetCommands::maxEnginesPerPeer - 1)), nullptr);
+    EXPECT_EQ(configMng.get("rm:b:E" + std::to_string(NetCommands::maxEnginesPerPeer)), nullptr);
+    from("b:1", list(50000, 1000));
+    Json::Value again = list(0, 2);
+    again["players"].append("F1");
+    from("b:1", again);
+    EXPECT_EQ(configMng.size(), before + NetCommands::maxEnginesPerPeer);
+    EXPECT_EQ(user->engines.size(), 2);
+    // So do the owner's configurations: one of a known engine is taken, one
+    // of yet another name is not.
+    for (const char* name : {"rm::b:1:E0", "rm::b:1:New"}) {
+        Config theirs;
+        theirs.name = name;
+        theirs.protocol = Protocol::uci;
+        Json::Value data = cmd(NetBroadcastCmd::config);
+        data["config"] = theirs.saveToJson();
+        from("b:1", data);
+    }
+    ASSERT_NE(configMng.get("rm:b:E0"), nullptr);
+    EXPECT_FALSE(configMng.get("rm:b:E0")->detailsPending);
+    EXPECT_EQ(configMng.get("rm:b:New"), nullptr);
+    EXPECT_EQ(configMng.size(), before + NetCommands::maxEnginesPerPeer);
+    // Another peer has its own bound; one that left and came back starts anew.
+    from("c:2", list(0, 3));
+    EXPECT_EQ(netUserMng.getUser(QStringLiteral("c:2"))->engines.size(), 3);
+    commands->participantLeft(QStringLiteral("b:1"));
+    commands->newParticipant(QStringLiteral("b:1"));
+    from("b:1", again);
+    EXPECT_EQ(netUserMng.getUser(QStringLiteral("b:1"))->engines.size(), 3);
+}

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -198,3 +199,18 @@ TEST_F(NetPanel, UsersSharingRowAndEngineTable)
 }
 
 }  // namespace
+
+// A peer flooding the chat: the view keeps its last lines only, the newest
+// one last, however many arrive.
+TEST_F(NetPanel, AChatFloodKeepsTheViewBounded)
+{
+    login();
+    panel->commandLayer()->newParticipant(QStringLiteral("ann:4"));
+    const int lines = BasicNetWidget::maxEventLines + 500;
+    for (int i = 0; i < lines; ++i)
+        fromPeer(QStringLiteral("ann:4"), QStringLiteral("{\"cmd\": 1, \"text\": \"line %1\"}").arg(i));
+    const QTextDocument* view = child<QTextEdit>("textEdit")->document();
+    EXPECT_EQ(view->blockCount(), BasicNetWidget::maxEventLines);
+    EXPECT_EQ(view->lastBlock().text(), QStringLiteral("ann: line %1").arg(lines - 1));
+    EXPECT_EQ(view->firstBlock().text(), QStringLiteral("ann: line %1").arg(lines - BasicNetWidget::maxEventLines));
+}

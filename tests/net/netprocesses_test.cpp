@@ -265,3 +265,133 @@ TEST_F(NetProcesses, AnalysisTreeEvaluatesWithALentStockfishAndEndsWhenItsOwnerQ
 }
 
 }  // namespace
+
+namespace {
+
+void signalPid(qint64 pid, const char* sig)
+{
+    QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-%1").arg(sig), QString::number(pid)});
+}
+
+}  // namespace
+
+// The lender stops answering (stopped, its links silent) or is killed
+// mid-game: the game ends by itself well before its two minutes could run
+// out, lost by the lent engine's side, and nothing is left of the borrowed
+// engine here.
+TEST_F(NetProcesses, TheLenderGoingSilentOrKilledEndsTheGame)
+{
+    struct Case {
+        const char* what;
+        const char* signal;
+    };
+    const Case cases[] = {{"lender silent", "STOP"}, {"lender killed", "KILL"}};
+    Connection::timeouts.pingIntervalMs = 200;
+    Connection::timeouts.pongTimeoutMs = 1500;
+    int id = 910;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess* a = peers->start("a", 11);
+        commands->login();
+        const std::string remote = "rm::a:11:" + lentName;
+        ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+        TimeControllerRecord tc;
+        tc.timeController.setup(TimeControlMode::allmoves, 0, 120, 0, 0.5);
+        ++id;
+        Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, id, id, Game::NewGameType::plain,
+                                         remote, remote, 0, 0, "", {}, nullptr, &tc);
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(startWhenReady(game));
+        ASSERT_TRUE(waitFor([&] { return game->getBoard()->histList.size() >= 1; }, 60000));
+        signalPid(a->processId(), c.signal);
+        EXPECT_TRUE(waitFor([&] { return game->isGameOver(); }, 10000));
+        EXPECT_FALSE(game->getBoard()->result.isNone());
+        EXPECT_FALSE(hasUser("a:11"));
+        EXPECT_EQ(configMng.get("rm:a:" + lentName), nullptr);
+        gameMng.returnGame(game);
+        signalPid(a->processId(), "CONT");
+        commands->logout();
+        nettest::PeerProcesses::stop(*a);
+    }
+    Connection::timeouts = Connection::Timeouts();
+}
+
+// A game against a lent Stockfish, played to its end: the lent engine, white
+// with a queen more, mates this side's own Stockfish; every move the game
+// holds replays as a legal move on a fresh board.
+TEST_F(NetProcesses, AGameAgainstALentStockfishIsPlayedToMateWithLegalMoves)
+{
+    const std::string sf = qvgtest::findProgram("stockfish");
+    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
+    const std::string local = "qvgnet-sf";
+    if (!configMng.get(local)) {
+        auto config = new Config;
+        config->name = config->fullName = local;
+        config->protocol = Protocol::uci;
+        config->command = sf;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    QProcess* a = peers->start("a", 11);
+    commands->login();
+    const std::string remote = "rm::a:11:" + lentName;
+    ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+    const std::string fen = "8/8/8/4k3/8/8/8/3QK3 w - - 0 1";
+    TimeControllerRecord tc;
+    tc.timeController.setup(TimeControlMode::movetime, 0, 0.1, 0, 0.5);
+    Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, 920, 920, Game::NewGameType::plain,
+                                     remote, local, 0, 0, fen, {}, nullptr, &tc);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(startWhenReady(game));
+    ASSERT_TRUE(waitFor([&] { return game->isGameOver(); }, 90000));
+    const Result result = game->getBoard()->result;
+    EXPECT_EQ(result.result, ResultType::win);
+    EXPECT_EQ(result.reason, ReasonType::mate);
+    std::unique_ptr<BoardCore> replay(Game::createBoard(ChessVariant::standard));
+    replay->newGame(fen);
+    const std::vector<Hist> moves = game->getBoard()->histList;
+    EXPECT_GE(moves.size(), 3u);
+    for (const Hist& hist : moves) ASSERT_TRUE(replay->checkMake(hist, false));
+    gameMng.returnGame(game);
+    EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 20000));
+}
+
+// A game with an engine its owner does not lend (no longer configured
+// there): the owner refuses it at once, and the game ends saying so instead
+// of waiting for good for an engine that never starts.
+TEST_F(NetProcesses, AnEngineItsOwnerDoesNotLendEndsTheGameSayingWhy)
+{
+    const std::string sf = qvgtest::findProgram("stockfish");
+    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
+    const std::string local = "qvgnet-sf";
+    if (!configMng.get(local)) {
+        auto config = new Config;
+        config->name = config->fullName = local;
+        config->protocol = Protocol::uci;
+        config->command = sf;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    peers->start("a", 11);
+    commands->login();
+    ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+    const std::string gone = "rm::a:11:Gone";
+    configMng.netEngine_addFullName(gone);
+    TimeControllerRecord tc;
+    tc.timeController.setup(TimeControlMode::movetime, 0, 0.1, 0, 0.5);
+    Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, 930, 930, Game::NewGameType::plain,
+                                     gone, local, 0, 0, "", {}, nullptr, &tc);
+    ASSERT_NE(game, nullptr);
+    game->kickStart();
+    Result result;
+    // The manager returns the game once it is over.
+    EXPECT_TRUE(waitFor([&] {
+        Game* g = gameMng.getGameWithIdNumber(930);
+        if (g && g->isGameOver()) result = g->getBoard()->result;
+        return !result.isNone() || !g;
+    }, 20000));
+    EXPECT_EQ(result.result, ResultType::loss);
+    EXPECT_NE(result.comment.find(gone + ": could not be started on its owner's computer"), std::string::npos)
+        << result.comment;
+    if (Game* g = gameMng.getGameWithIdNumber(930)) gameMng.returnGame(g);
+}
