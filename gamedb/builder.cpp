@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <iostream>
 
 #include <QFile>
@@ -36,6 +38,18 @@ void noteUnkeptTag(std::vector<std::string>& names, const char* name)
         if (n == name) return;
     }
     if (names.size() < kept) names.emplace_back(name);
+}
+
+// True when the game in hand gave column another value before: one value
+// is all a column keeps.
+bool noteRepeatedTag(ThreadRecord* t, int column, const char* value)
+{
+    const size_t hash = std::hash<std::string_view>()(value);
+    for (const auto& [c, h] : t->gameColumns) {
+        if (c == column) return h != hash;
+    }
+    t->gameColumns.emplace_back(column, hash);
+    return false;
 }
 
 bool isKnownTag(const QString& name, int& index)
@@ -233,17 +247,35 @@ QString Builder::unkeptTagSummary() const
     return QStringLiteral("tags not kept: ") + unkeptTagNames.join(", ");
 }
 
+QString Builder::unkeptSummary() const
+{
+    QStringList parts;
+    if (!unkeptTagNames.isEmpty()) parts << unkeptTagSummary();
+    if (!repeatedTagNames.isEmpty())
+        parts << QStringLiteral("tags given twice in a game, one value kept: ") + repeatedTagNames.join(", ");
+    auto games = [](int64_t n) { return n == 1 ? QStringLiteral("1 game") : QStringLiteral("%1 games").arg(n); };
+    if (sideLineGames > 0) parts << QStringLiteral("side lines not kept (%1)").arg(games(sideLineGames));
+    if (symbolGames > 0) parts << QStringLiteral("annotation symbols not kept (%1)").arg(games(symbolGames));
+    return parts.join(", ");
+}
+
 void Builder::collectUnkeptTags()
 {
-    QSet<QString> names;
+    QSet<QString> names, repeated;
+    sideLineGames = symbolGames = 0;
     {
         std::lock_guard<std::mutex> lock(threadRecordMutex);
         for (const auto& [key, record] : threadRecordMap) {
             for (const std::string& name : record->unkeptTags) names.insert(QString::fromStdString(name));
+            for (const std::string& name : record->repeatedTags) repeated.insert(QString::fromStdString(name));
+            sideLineGames += record->sideLineGames;
+            symbolGames += record->symbolGames;
         }
     }
     unkeptTagNames = names.values();
     unkeptTagNames.sort();
+    repeatedTagNames = repeated.values();
+    repeatedTagNames.sort();
 }
 
 void Builder::countError(ThreadRecord* t, const char* why)
@@ -279,6 +311,8 @@ void Builder::clearRunState()
         errorGameList.clear();
     }
     unkeptTagNames.clear();
+    repeatedTagNames.clear();
+    sideLineGames = symbolGames = 0;
     transactionCnt = 0;
 }
 
@@ -546,6 +580,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     int botTitles = 0;
     char* utcDate = nullptr;
     char* utcTime = nullptr;
+    t->gameColumns.clear();
 
     for (const auto& tag : tags) {
         if (!isRunning) return false;
@@ -580,6 +615,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         }
         const FieldInfo info = found->second;
         value = skipBlank(value);
+        if (noteRepeatedTag(t, info.column, value)) noteUnkeptTag(t->repeatedTags, name);
         switch (info.handling) {
         case 1: eventName = value; break;
         case 2:
@@ -686,9 +722,16 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
             codes.bytes.resize(static_cast<size_t>(plies) * 2);
             char* out = &codes.bytes[0];
             int i = 0;
+            // Without the text column the codes are all the database keeps of the moves.
+            const bool codesOnly = table->movesColumn < 0;
+            bool sideLines = false, symbols = false;
             for (const quorvel::Hist& hist : history) {
                 if (!isRunning) break;
-                if (hist.vr.level != 0) continue;
+                if (hist.vr.level != 0) {
+                    sideLines = true;
+                    continue;
+                }
+                symbols = symbols || hist.mes != quorvel::MoveEvaluationSymbol::none || !hist.nags.empty();
                 if (table->binaryIsMoves2) {
                     const uint16_t code = board->encode2Bytes(hist);
                     *out++ = static_cast<char>(code & 0xff);
@@ -712,6 +755,10 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
                 ++i;
             }
             codes.bytes.resize(static_cast<size_t>(out - codes.bytes.data()));
+            if (codesOnly) {
+                t->sideLineGames += sideLines;
+                t->symbolGames += symbols;
+            }
             if (eco.empty() || (options & opt_reseteco)) {
                 const std::string last = board->getLastEcoString();
                 if (!last.empty()) setText(columnOfName("ECO"), std::string(last));

@@ -90,6 +90,10 @@ public:
     QStringList unkeptTags() const;
     // "tags not kept: GameDuration, Opening"; empty when every tag was kept.
     QString unkeptTagSummary() const;
+    // All the last build read and could not keep: the tags above, tags given
+    // twice in a game, and the side lines and annotation symbols of the games
+    // stored only as move codes; empty when it kept everything.
+    QString unkeptSummary() const;
 
     QStringList fieldList;
     std::mutex gameIdMutex;
@@ -142,6 +146,8 @@ protected:
     std::vector<ErrorGame> errorGameList;
 
     QStringList unkeptTagNames;         // the last build's, set at its end
+    QStringList repeatedTagNames;
+    int64_t sideLineGames = 0, symbolGames = 0;
     void collectUnkeptTags();
     // Counts an error of the game in hand and keeps its number and why.
     void countError(ThreadRecord* t, const char* why);

@@ -426,6 +426,53 @@ TEST(Builder, TagsWithoutAColumnAreNamed)
     }
 }
 
+// What the chosen columns cannot keep is said, not dropped unseen: the move
+// codes hold the main line without its symbols, a column one value of a tag
+// given twice; the move text keeps both, and a value given twice alike loses
+// nothing.
+TEST(Builder, WhatTheColumnsCannotKeepIsNamed)
+{
+    qvgtest::TempDir dir;
+    const std::string text =
+        game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]\n[Date \"2021.01.02\"]\n"
+             "[Date \"2021.01.02\"]\n[Round \"1\"]\n[Round \"2\"]",
+             "(1. d4) 1. e4 e5 (1... c5 2. Nf3 (2. c3)) 2. Nf3 *") +
+        game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. e4! e5 $14 2. Nf3 *") +
+        game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. e4 $1 e5 2. Nf3 (2. Nc3) *") +
+        game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. e4 {plain} e5 *");
+    const std::string pgn = dir.file("lines.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("lines.kelbo.db3");
+    const struct {
+        const char* settings;
+        const char* said;
+    } cases[] = {
+        {"flag:4", "tags given twice in a game, one value kept: Round, side lines not kept (2 games), "
+                   "annotation symbols not kept (2 games)"},
+        {"flag:2", "tags given twice in a game, one value kept: Round, side lines not kept (2 games), "
+                   "annotation symbols not kept (2 games)"},
+        {"flag:1", "tags given twice in a game, one value kept: Round"},
+        {"flag:5", "tags given twice in a game, one value kept: Round"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), c.settings, 3);
+        ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+        EXPECT_EQ(b.unkeptSummary(), c.said);
+        EXPECT_EQ(b.unkeptTagSummary(), "");
+    }
+    // The same object's next build says only its own.
+    writeFile(pgn, game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. e4 e5 *"));
+    TestBuilder b;
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:4", 2);
+    writeFile(pgn, text);
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:4", 2);
+    writeFile(pgn, game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. e4 e5 *"));
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:4", 2);
+    EXPECT_EQ(b.unkeptSummary(), "");
+}
+
 // A tag named in lower case is a tag, not the start of the moves: the game
 // keeps its moves (in codes and as text) and the game after it is whole. A
 // name that differs from a column only in case cannot be a column of its own
