@@ -72,7 +72,7 @@ public:
     {
         all.setForwardOnly(true);
         more = all.exec("SELECT GameID, Ply, Comment FROM Comments ORDER BY GameID, ID") && step();
-        one.prepare("SELECT Ply, Comment FROM Comments WHERE GameID = ?");
+        one.prepare("SELECT Ply, Comment FROM Comments WHERE GameID = ? ORDER BY ID");
     }
 
     void commentsOf(int gameId, GameComments& out)
@@ -454,8 +454,9 @@ bool Exporter::kelbo2kelbo(DbRead& source, const std::set<int>& ids, const QStri
         }
         QSqlQuery insert(target);
         ok = ok && insert.prepare("INSERT INTO Games (" + quoted.join(",") + ") VALUES (" + marks.join(",") + ")");
-        QSqlQuery comments(source.mDb);
-        comments.prepare("SELECT Ply, Comment FROM Comments WHERE GameID = ? ORDER BY ID");
+        // One pass over the comments: a query a game reads the whole table each time.
+        CommentCursor comments(source.mDb);
+        GameComments gameComments;
         QSqlQuery insertComment(target);
         insertComment.prepare("INSERT INTO Comments (GameID, Ply, Comment) VALUES (?, ?, ?)");
         int counter = 1;
@@ -482,23 +483,22 @@ bool Exporter::kelbo2kelbo(DbRead& source, const std::set<int>& ids, const QStri
                 }
                 ok = insert.exec();
                 if (!ok) break;
-                comments.bindValue(0, oldId);
-                if (comments.exec()) {
-                    while (comments.next()) {
-                        insertComment.bindValue(0, counter);
-                        insertComment.bindValue(1, comments.value(0));
-                        insertComment.bindValue(2, comments.value(1));
-                        ok = insertComment.exec() && ok;
-                        ++commentTotal;
-                    }
-                    // Stopped midway; a database without comments fails the exec.
-                    if (comments.lastError().isValid()) ok = false;
+                gameComments.clear();
+                comments.commentsOf(oldId, gameComments);
+                for (const auto& [ply, text] : gameComments) {
+                    insertComment.bindValue(0, counter);
+                    insertComment.bindValue(1, ply);
+                    insertComment.bindValue(2, QString::fromStdString(text));
+                    ok = insertComment.exec() && ok;
+                    ++commentTotal;
                 }
                 ++counter;
                 if (id >= 1) break;
             }
             if (q.lastError().isValid()) ok = false;
         }
+        // Stopped midway; a database without comments has none to read.
+        if (comments.failed()) ok = false;
         for (int table : {2, 0, 1}) {
             QSqlQuery q(target);
             q.prepare(table == 2 ? QString("INSERT INTO Players (ID, Name, Elo) VALUES (?, ?, ?)")

@@ -8,6 +8,7 @@
 #include <functional>
 #include <csignal>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 #include "gamedb/exporter.h"
 #include "gamedb/sequentread.h"
@@ -205,6 +208,39 @@ TEST(Export, ThreeGamesIntoANewDatabase)
     EXPECT_FALSE(exporter.kelbo2kelbo(source, {1}, QString::fromStdString(built.db), QString()));
     EXPECT_FALSE(exporter.kelbo2kelbo_pgn(source, "SELECT * FROM Games", QString::fromStdString(built.db), QString()));
     EXPECT_EQ(sqlite3Shell(shell, built.db, "SELECT count(*) FROM Games"), "40");
+}
+
+// Games copied by ID into a new database take their comments along in one
+// read of the comment table, not one read a game: with a query a game, the
+// steps SQLite runs grew with games times comments (the copy of the found
+// games of a big database never ended). Counted in SQLite's own steps.
+TEST(Export, GamesIntoANewDatabaseReadTheCommentsOnce)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    std::string text;
+    for (int i = 0; i < 25; ++i) text += commentedPgn();
+    Built built(text);
+    kelbo::DbRead source;
+    ASSERT_TRUE(source.openKELBO(QString::fromStdString(built.db), QString()));
+    std::set<int> ids;
+    for (int id = 1; id <= 1000; ++id) ids.insert(id);
+    int64_t steps = 0;
+    sqlite3_progress_handler(
+        kelbo::DbCore::getHandle(source.mDb), 1000,
+        [](void* count) {
+            ++*static_cast<int64_t*>(count);
+            return 0;
+        },
+        &steps);
+    kelbo::Exporter exporter;
+    const std::string target = built.dir.file("copy.kelbo.db3");
+    ASSERT_TRUE(exporter.kelbo2kelbo(source, ids, QString::fromStdString(target), QString()));
+    sqlite3_progress_handler(kelbo::DbCore::getHandle(source.mDb), 0, nullptr, nullptr);
+    const QString comments = "SELECT GameID||':'||Ply||':'||Comment FROM Comments ORDER BY GameID, Ply";
+    EXPECT_EQ(sqlite3Shell(shell, target, comments), sqlite3Shell(shell, built.db, comments));
+    EXPECT_EQ(sqlite3Shell(shell, target, "SELECT count(*) FROM Comments"), "3000");
+    // About a hundred steps a row read; a read a game takes thousands a game.
+    EXPECT_LT(steps * 1000, 200 * (1000 + 3000)) << steps;
 }
 
 TEST(Export, InMemoryBuildSavedByBackup)
