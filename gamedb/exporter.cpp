@@ -1,7 +1,6 @@
 #include "gamedb/exporter.h"
 
 #include <cstdio>
-#include <limits>
 #include <map>
 #include <memory>
 
@@ -60,61 +59,6 @@ void completeTags(quorvel::PgnRecord& record)
     if (!record.tags.count("Result") || record.tags["Result"].empty()) record.tags["Result"] = "*";
     if (record.tags.count("FEN") && !record.tags["FEN"].empty()) record.tags["SetUp"] = "1";
 }
-
-using GameComments = std::vector<std::pair<int, std::string>>;
-
-// The comments of games asked for in ascending ID order, read in one pass:
-// the table has no index on GameID, so a query per game reads the whole
-// table for every game. A game asked for out of order is looked up alone.
-class CommentCursor {
-public:
-    explicit CommentCursor(QSqlDatabase& db) : all(db), one(db)
-    {
-        all.setForwardOnly(true);
-        more = all.exec("SELECT GameID, Ply, Comment FROM Comments ORDER BY GameID, ID") && step();
-        one.prepare("SELECT Ply, Comment FROM Comments WHERE GameID = ? ORDER BY ID");
-    }
-
-    void commentsOf(int gameId, GameComments& out)
-    {
-        if (gameId < lastAsked) {
-            one.bindValue(0, gameId);
-            if (one.exec()) {
-                while (one.next()) out.emplace_back(one.value(0).toInt(), one.value(1).toString().toStdString());
-                broken = broken || one.lastError().isValid();
-            }
-            return;
-        }
-        lastAsked = gameId;
-        while (more && (rowGame < gameId || rowIsNull)) more = step();
-        while (more && rowGame == gameId) {
-            out.emplace_back(all.value(1).toInt(), all.value(2).toString().toStdString());
-            more = step();
-        }
-    }
-
-    // A read SQLite stopped midway (a damaged page) left comments out; a
-    // database without comments is not one.
-    bool failed() const { return broken; }
-
-private:
-    bool step()
-    {
-        if (!all.next()) {
-            broken = broken || all.lastError().isValid();
-            return false;
-        }
-        const QVariant game = all.value(0);
-        rowIsNull = game.isNull();
-        rowGame = game.toLongLong();
-        return true;
-    }
-
-    QSqlQuery all, one;
-    bool more = false, rowIsNull = false, broken = false;
-    qint64 rowGame = 0;
-    int lastAsked = std::numeric_limits<int>::min();
-};
 
 void attachComments(const GameComments& comments, quorvel::BoardCore* board)
 {
