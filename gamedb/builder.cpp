@@ -278,7 +278,7 @@ void Builder::collectUnkeptTags()
     repeatedTagNames.sort();
 }
 
-void Builder::countError(ThreadRecord* t, const char* why)
+void Builder::countError(ThreadRecord* t, const std::string& why)
 {
     ++t->errCnt;
     ++droppedErrors;
@@ -714,6 +714,9 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
                 countError(t, "the moves cannot be read");
                 return false;
             }
+            // Kept as far as it could be read; without the text the rest is lost.
+            if (table->movesColumn < 0 && !t->gameHasNul)
+                countError(t, board->moveErrorReason + ": the moves from there on were not kept");
         }
         WriteValue& codes = row.values[static_cast<size_t>(table->binaryColumn)];
         if (plies >= 1) {

@@ -70,8 +70,9 @@ public:
     EPDRecord process_addBoard_EPD(quorvel::BoardCore* board, const quorvel::Hist& hist);
 
     // Games dropped for errors (no tags, another variant, an unreadable or
-    // impossible FEN, bad moves with "discarderr"), games cut at a NUL
-    // byte, and rows the database refused.
+    // impossible FEN, bad moves with "discarderr"), games cut at a NUL byte
+    // or (stored as move codes only) at a move that cannot be read, and
+    // rows the database refused.
     int64_t errorCount() const;
     // The games counted in errorCount, by number in the build's input (from
     // 1), each with why; the first kErrorGamesKept of them.
@@ -150,7 +151,7 @@ protected:
     int64_t sideLineGames = 0, symbolGames = 0;
     void collectUnkeptTags();
     // Counts an error of the game in hand and keeps its number and why.
-    void countError(ThreadRecord* t, const char* why);
+    void countError(ThreadRecord* t, const std::string& why);
     // The error list gets the build's errors game by game.
     void reportErrors() const;
 };

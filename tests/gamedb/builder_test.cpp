@@ -398,6 +398,53 @@ TEST(Builder, UnreadableAndImpossibleGamesAreErrorsWithTheirNumbers)
     }
 }
 
+// A game whose moves stop at one that cannot be read or made is stored as
+// far as it was read; stored only as move codes it lost the rest, and the
+// build names it with the move; the move text keeps it all; "discarderr"
+// drops it.
+TEST(Builder, GamesCutAtABadMoveAreErrorsWithTheMove)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    auto g = [](const char* event, const std::string& moves) {
+        return game(std::string("[Event \"") + event + "\"]\n[Result \"*\"]", moves);
+    };
+    const std::string text = g("ok", "1. e4 e5 *") + g("illegal", "1. e4 e5 2. Ke3 Nc6 *") +
+                             g("side line", "1. d4 (1. e4 e5 2. Qh8) 1... d5 2. c4 *") + g("cut", "1. c4 e5 2. Nf") +
+                             g("ok too", "1. Nf3 d5 *");
+    const std::string pgn = dir.file("moves.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("moves.kelbo.db3");
+    const struct {
+        const char* settings;
+        const char* plies;   // of the games stored, in order
+        std::vector<uint64_t> errors;
+    } cases[] = {
+        {"flag:4", "2,2,1,2,2", {2, 3, 4}},
+        {"flag:2", "2,2,1,2,2", {2, 3, 4}},
+        {"flag:5", "2,2,1,2,2", {}},
+        {"flag:260", "2,2", {2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), c.settings, 2);
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT group_concat(PlyCount) FROM (SELECT PlyCount FROM Games ORDER BY ID)"),
+                  QString(c.plies));
+        std::vector<uint64_t> numbers;
+        for (const auto& e : b.errorGames()) numbers.push_back(e.game);
+        EXPECT_EQ(numbers, c.errors);
+    }
+    TestBuilder b;
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:4", 1);
+    const auto errors = b.errorGames();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].why, "unknown move Ke3: the moves from there on were not kept");
+    EXPECT_EQ(errors[1].why, "unknown move Qh8: the moves from there on were not kept");
+    EXPECT_EQ(errors[2].why, "unknown move Nf: the moves from there on were not kept");
+    EXPECT_EQ(b.errorSummary(), "errors: 3 (games 2, 3, 4)");
+}
+
 // Tags the database has no column for are lost to it: the build says which;
 // with new tags accepted as columns nothing is lost and nothing is said.
 TEST(Builder, TagsWithoutAColumnAreNamed)
