@@ -60,6 +60,20 @@ void completeTags(quorvel::PgnRecord& record)
     if (record.tags.count("FEN") && !record.tags["FEN"].empty()) record.tags["SetUp"] = "1";
 }
 
+// A database that keeps the move text beside the codes has the game as read
+// there, side lines, symbols and comments in place: it goes out as stored.
+// False when the row has none.
+bool takeMoveText(const QSet<QString>& columns, SearchField field, QSqlQuery& q, quorvel::PgnRecord& record,
+                  std::vector<int8_t>& moves)
+{
+    if (field == SearchField::moves || !columns.contains(QStringLiteral("Moves"))) return false;
+    const QString text = q.value(QStringLiteral("Moves")).toString();
+    if (text.isEmpty()) return false;
+    record.moves = text.toStdString();
+    moves.clear();
+    return true;
+}
+
 void attachComments(const GameComments& comments, quorvel::BoardCore* board)
 {
     for (const auto& c : comments) {
@@ -204,7 +218,8 @@ bool Exporter::exportToPGN(const QString& path, const QSet<int>* filter)
         extractGame(query, idFieldName, fenFieldName, moveFieldName, record, moves);
         if (idFilter && !idFilter->contains(record.gameID)) continue;
         GameComments gameComments;
-        if (comments) comments->commentsOf(record.gameID, gameComments);
+        if (!takeMoveText(fieldSet, searchField, query, record, moves) && comments)
+            comments->commentsOf(record.gameID, gameComments);
         jobPool->submit([this, order](const quorvel::PgnRecord& r, const std::vector<int8_t>& m,
                                       const GameComments& c) { exportGame(r, m, c, order); },
                         std::move(record), std::move(moves), std::move(gameComments));
@@ -316,8 +331,9 @@ bool Exporter::kelbo2pgn(DbRead& source, const std::set<int>& ids, const QString
             extractGame(q, "GID", "FEN", moveColumn, record, moves);
             completeTags(record);
             board->newGame(record.fen);
+            const bool asText = takeMoveText(fieldSet, searchField, q, record, moves);
             if (!moves.empty()) board->fromMoveList(record, moves, moveDecodingMode);
-            if (comments) {
+            if (comments && !asText) {
                 GameComments gameComments;
                 comments->commentsOf(record.gameID, gameComments);
                 attachComments(gameComments, board.get());

@@ -558,8 +558,9 @@ std::string firstDifference(const std::string& got, const std::string& wanted)
 // file's order: with the moves kept as text all of it (side lines, glyphs,
 // comments before the first move, games set up with Black to move), and no
 // ply count is made up for them; with the moves as codes the main line and
-// its comments, with the opening and ply count the build works out. Tags of
-// their own keep the file's order.
+// its comments, with the opening and ply count the build works out; with
+// both, all of it again. Tags of their own keep the file's order. Whole or
+// by ID.
 TEST(Export, GamesComeBackAsReadThroughTheDatabase)
 {
     QVG_REQUIRE_PROGRAM("pgn-extract", extract);
@@ -593,6 +594,8 @@ TEST(Export, GamesComeBackAsReadThroughTheDatabase)
     } cases[] = {
         {"flag:9", {}, {}},
         {"flag:12", {"--novars", "--nonags"}, {"ECO", "PlyCount"}},
+        // The text kept beside the codes is the game that goes out.
+        {"flag:13", {}, {"ECO", "PlyCount"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -605,5 +608,14 @@ TEST(Export, GamesComeBackAsReadThroughTheDatabase)
         if (c.addedTags.isEmpty()) {
             EXPECT_EQ(readFile(out).find("PlyCount"), std::string::npos);
         }
+        // Games by ID the same.
+        kelbo::DbRead source;
+        ASSERT_TRUE(source.openKELBO(QString::fromStdString(built.db), QString()));
+        std::set<int> ids;
+        for (int id = 1; id <= 200; ++id) ids.insert(id);
+        kelbo::Exporter exporter;
+        const std::string byId = built.dir.file("byid.pgn");
+        ASSERT_TRUE(exporter.kelbo2pgn(source, ids, QString::fromStdString(byId)));
+        EXPECT_EQ(firstDifference(pgnExtractReading(extract, byId, {}, c.addedTags), wanted), "");
     }
 }
