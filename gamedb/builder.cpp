@@ -683,9 +683,13 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     if (table->movesColumn >= 0) {
         const char* m = moveText;
         while (*m > 0 && static_cast<unsigned char>(*m) < '!') ++m;
+        // The blank lines after a game part it from the next: not its text
+        // (an export adds its own, and they grew on every round).
+        size_t n = std::strlen(m);
+        while (n > 0 && m[n - 1] > 0 && static_cast<unsigned char>(m[n - 1]) < '!') --n;
         WriteValue& v = row.at(table->movesColumn);
         v.kind = WriteValue::text;
-        utf8Into(v.bytes, m, std::strlen(m));
+        utf8Into(v.bytes, m, n);
     }
     int plies = plyCount;
     if (table->binaryColumn >= 0) {

@@ -243,6 +243,25 @@ TEST(Export, GamesIntoANewDatabaseReadTheCommentsOnce)
     EXPECT_LT(steps * 1000, 200 * (1000 + 3000)) << steps;
 }
 
+// Moves kept as text go out and come back as they were, however often: the
+// blank lines between games are not part of a game's text (they grew by two
+// a game on every round).
+TEST(Export, MoveTextRoundsAgainUnchanged)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    std::string text;
+    for (int i = 0; i < 5; ++i)
+        text += game("[Event \"E" + std::to_string(i) + "\"]\n[Result \"*\"]", "1. e4 {note} e5 (1... c5) *\n\n\n");
+    Built first(text, "flag:9");
+    EXPECT_EQ(sqlite3Shell(shell, first.db, "SELECT DISTINCT quote(Moves) FROM Games"), "'1. e4 {note} e5 (1... c5) *'");
+    const std::string once = first.dir.file("once.pgn");
+    ASSERT_TRUE(exportWholeToPgn(first.db, once));
+    Built second(readFile(once), "flag:9");
+    const std::string twice = second.dir.file("twice.pgn");
+    ASSERT_TRUE(exportWholeToPgn(second.db, twice));
+    EXPECT_EQ(readFile(twice), readFile(once));
+}
+
 TEST(Export, InMemoryBuildSavedByBackup)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
