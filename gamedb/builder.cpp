@@ -224,16 +224,26 @@ std::vector<Builder::ErrorGame> Builder::errorGames() const
 
 QString Builder::errorSummary() const
 {
+    QStringList parts;
     const int64_t count = errorCount();
-    if (count <= 0) return QString();
-    const std::vector<ErrorGame> games = errorGames();
-    QString text = QStringLiteral("errors: %1").arg(count);
-    if (games.empty()) return text;
-    constexpr size_t shown = 10;
-    QStringList numbers;
-    for (size_t i = 0; i < games.size() && i < shown; ++i) numbers << QString::number(games[i].game);
-    if (static_cast<int64_t>(numbers.size()) < count) numbers << QStringLiteral("...");
-    return text + QStringLiteral(" (game%1 %2)").arg(games.size() > 1 ? "s" : "", numbers.join(", "));
+    if (count > 0) {
+        const std::vector<ErrorGame> games = errorGames();
+        QString text = QStringLiteral("errors: %1").arg(count);
+        if (!games.empty()) {
+            constexpr size_t shown = 10;
+            QStringList numbers;
+            for (size_t i = 0; i < games.size() && i < shown; ++i) numbers << QString::number(games[i].game);
+            if (static_cast<int64_t>(numbers.size()) < count) numbers << QStringLiteral("...");
+            text += QStringLiteral(" (game%1 %2)").arg(games.size() > 1 ? "s" : "", numbers.join(", "));
+        }
+        parts << text;
+    }
+    if (!unreadFiles.isEmpty()) {
+        QStringList names;
+        for (const QString& path : unreadFiles) names << QFileInfo(path).fileName();
+        parts << QStringLiteral("files not read: ") + names.join(", ");
+    }
+    return parts.join(", ");
 }
 
 QStringList Builder::unkeptTags() const
@@ -310,6 +320,7 @@ void Builder::clearRunState()
         std::lock_guard<std::mutex> lock(errorGameMutex);
         errorGameList.clear();
     }
+    unreadFiles.clear();
     unkeptTagNames.clear();
     repeatedTagNames.clear();
     sideLineGames = symbolGames = 0;

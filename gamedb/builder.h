@@ -84,7 +84,7 @@ public:
     std::vector<ErrorGame> errorGames() const;
     // The CPU seconds of the last build's writer thread.
     double writerCpuSeconds() const { return writer.cpuSeconds.load(); }
-    // "errors: 3 (games 2, 5, 9)"; empty without errors.
+    // "errors: 3 (games 2, 5, 9), files not read: b.pgn"; empty without errors.
     QString errorSummary() const;
     // The tags of the input the database has no column for, which it could
     // not keep (without "acceptnewtags"), sorted; known when a build ends.

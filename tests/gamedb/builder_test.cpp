@@ -445,6 +445,41 @@ TEST(Builder, GamesCutAtABadMoveAreErrorsWithTheMove)
     EXPECT_EQ(b.errorSummary(), "errors: 3 (games 2, 3, 4)");
 }
 
+// An input file that cannot be read is named, not passed over as a file of
+// no games; the files around it are built.
+TEST(Builder, AnInputThatCannotBeReadIsNamed)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string good = dir.file("good.pgn");
+    writeFile(good, game("[Event \"E\"]\n[Result \"*\"]", "1. e4 e5 *"));
+    const std::string folder = dir.file("folder.pgn");
+    QDir().mkpath(QString::fromStdString(folder));
+    const QStringList inputs{QString::fromStdString(good), QString::fromStdString(dir.file("missing.pgn")),
+                             QString::fromStdString(folder), QString::fromStdString(good)};
+    const std::string db = dir.file("out.kelbo.db3");
+    TestBuilder b;
+    build(b, inputs, QString::fromStdString(db), "flag:4", 2);
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "2");
+    EXPECT_EQ(b.errorSummary(), "files not read: missing.pgn, folder.pgn");
+    // The next build of the same object names only its own.
+    build(b, {QString::fromStdString(good)}, QString::fromStdString(db), "flag:4", 2);
+    EXPECT_EQ(b.errorSummary(), "");
+
+    // The same for a position database, from EPD and PGN files.
+    const std::string epd = dir.file("good.epd");
+    writeFile(epd, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - bm e5; id \"one\";\n");
+    TestBuilder e;
+    e.paraRecord.inputPaths = QStringList{QString::fromStdString(epd), QString::fromStdString(dir.file("missing.epd")),
+                                          QString::fromStdString(dir.file("missing.pgn"))};
+    e.paraRecord.outputPaths = QStringList{QString::fromStdString(dir.file("out.epd.db3"))};
+    e.paraRecord.cpu = 2;
+    e.isRunning = true;
+    EXPECT_TRUE(e.createDb_EPD());
+    EXPECT_EQ(sqlite3Shell(shell, dir.file("out.epd.db3"), "SELECT count(*) FROM EPD"), "1");
+    EXPECT_EQ(e.errorSummary(), "files not read: missing.epd, missing.pgn");
+}
+
 // Tags the database has no column for are lost to it: the build says which;
 // with new tags accepted as columns nothing is lost and nothing is said.
 TEST(Builder, TagsWithoutAColumnAreNamed)
