@@ -130,8 +130,7 @@ void Builder::processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTags& tags
     if (!isRunning) return;
     t->initForBoards(chessVariant);
     if (tags.empty()) {
-        ++t->errCnt;
-        ++droppedErrors;
+        countError(t, "the game has no tags");
         return;
     }
     std::string fen;
@@ -142,8 +141,7 @@ void Builder::processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTags& tags
         const char* value = tag.second;
         if (std::strcmp(name, "Variant") == 0) {
             if (quorvel::string2ChessVariant(value) != chessVariant) {
-                ++t->errCnt;
-                ++droppedErrors;
+                countError(t, "the game is of another variant");
                 return;
             }
         } else if (std::strcmp(name, "FEN") == 0) {
@@ -173,6 +171,8 @@ void Builder::processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTags& tags
     for (const quorvel::Hist& hist : board->histList) plies += hist.vr.level == 0;
     if (static_cast<int>(plies) < paraRecord.minGameLength) return;
     if (plies < n) ++t->sideLineGames;
+    if (board->moveErrorCount > 0)
+        countError(t, board->moveErrorReason + ": the positions from there on were not kept");
 
     quorvel::BoardCore* walk = t->board2;
     walk->newGame(fen);
