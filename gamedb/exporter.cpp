@@ -1,5 +1,6 @@
 #include "gamedb/exporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -74,6 +75,20 @@ bool takeMoveText(const QSet<QString>& columns, SearchField field, QSqlQuery& q,
     return true;
 }
 
+// Of a game going out as its move text, the comments the text does not
+// hold: the one before the first move, where the text does not open with
+// one of its own (a saved game's text starts at its first move).
+void keepOpeningCommentOnly(const std::string& moveText, GameComments& comments)
+{
+    const size_t first = moveText.find_first_not_of(" \t\r\n");
+    const bool opensWithComment = first != std::string::npos && (moveText[first] == '{' || moveText[first] == ';');
+    comments.erase(std::remove_if(comments.begin(), comments.end(),
+                                  [opensWithComment](const std::pair<int, std::string>& c) {
+                                      return opensWithComment || c.first >= 0;
+                                  }),
+                   comments.end());
+}
+
 void attachComments(const GameComments& comments, quorvel::BoardCore* board)
 {
     for (const auto& c : comments) {
@@ -136,7 +151,8 @@ void Exporter::setupDbFlag()
     hasCommentQuery = false;
     if (dbType != DbType::kelbo) return;
     if (searchField == SearchField::moves1) moveDecodingMode = quorvel::createSan | quorvel::oneByteCodes;
-    if (searchField == SearchField::moves) return;
+    // Moves kept as text hold their comments, but a saved game's comment
+    // before the first move is in the table all the same.
     hasCommentQuery = true;
 }
 
@@ -218,8 +234,9 @@ bool Exporter::exportToPGN(const QString& path, const QSet<int>* filter)
         extractGame(query, idFieldName, fenFieldName, moveFieldName, record, moves);
         if (idFilter && !idFilter->contains(record.gameID)) continue;
         GameComments gameComments;
-        if (!takeMoveText(fieldSet, searchField, query, record, moves) && comments)
-            comments->commentsOf(record.gameID, gameComments);
+        const bool asText = takeMoveText(fieldSet, searchField, query, record, moves) || searchField == SearchField::moves;
+        if (comments) comments->commentsOf(record.gameID, gameComments);
+        if (asText) keepOpeningCommentOnly(record.moves, gameComments);
         jobPool->submit([this, order](const quorvel::PgnRecord& r, const std::vector<int8_t>& m,
                                       const GameComments& c) { exportGame(r, m, c, order); },
                         std::move(record), std::move(moves), std::move(gameComments));
@@ -331,11 +348,12 @@ bool Exporter::kelbo2pgn(DbRead& source, const std::set<int>& ids, const QString
             extractGame(q, "GID", "FEN", moveColumn, record, moves);
             completeTags(record);
             board->newGame(record.fen);
-            const bool asText = takeMoveText(fieldSet, searchField, q, record, moves);
+            const bool asText = takeMoveText(fieldSet, searchField, q, record, moves) || searchField == SearchField::moves;
             if (!moves.empty()) board->fromMoveList(record, moves, moveDecodingMode);
-            if (comments && !asText) {
+            if (comments) {
                 GameComments gameComments;
                 comments->commentsOf(record.gameID, gameComments);
+                if (asText) keepOpeningCommentOnly(record.moves, gameComments);
                 attachComments(gameComments, board.get());
             }
             writeGame(board->toPgn(&record));
