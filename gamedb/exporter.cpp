@@ -80,8 +80,7 @@ bool takeMoveText(const QSet<QString>& columns, SearchField field, QSqlQuery& q,
 // one of its own (a saved game's text starts at its first move).
 void keepOpeningCommentOnly(const std::string& moveText, GameComments& comments)
 {
-    const size_t first = moveText.find_first_not_of(" \t\r\n");
-    const bool opensWithComment = first != std::string::npos && (moveText[first] == '{' || moveText[first] == ';');
+    const bool opensWithComment = DbRead::moveTextOpensWithComment(moveText);
     comments.erase(std::remove_if(comments.begin(), comments.end(),
                                   [opensWithComment](const std::pair<int, std::string>& c) {
                                       return opensWithComment || c.first >= 0;

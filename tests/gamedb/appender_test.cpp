@@ -146,9 +146,9 @@ TEST(Appender, MovesTextOnly)
     EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Ply||':'||Comment FROM Comments"), "-1:Before");
 }
 
-// A saved game's comments come out of a PGN export once each, whatever
-// columns keep its moves: the one before the first move is in the comment
-// table even where the moves are text.
+// A saved game's comments come out of a PGN export, and onto the window's
+// board, once each, whatever columns keep its moves: the one before the
+// first move is in the comment table even where the moves are text.
 TEST(Appender, CommentsComeBackInAnExport)
 {
     qvgtest::TempDir dir;
@@ -162,11 +162,19 @@ TEST(Appender, CommentsComeBackInAnExport)
         exporter.isRunning = true;
         const std::string out = dir.file(std::string(settings).substr(5) + ".pgn");
         ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
-        const std::string text = readFile(out);
-        for (const char* comment : {"{Before}", "{king pawn}"}) {
-            const size_t at = text.find(comment);
-            EXPECT_NE(at, std::string::npos) << comment << "\n" << text;
-            EXPECT_EQ(text.find(comment, at + 1), std::string::npos) << comment << "\n" << text;
+        // And the game the window puts on the board.
+        kelbo::DbRead reader;
+        ASSERT_TRUE(reader.openKELBO(QString::fromStdString(db), QString()));
+        kelbo::QueryGameRecord one(reader.mDb, reader.searchField, kelbo::DbType::kelbo, reader.queryString);
+        quorvel::PgnRecord record;
+        record.gameID = 1;
+        const std::string shown = one.queryAndCreatePGNByGameID(record, ChessVariant::standard).toStdString();
+        for (const std::string& text : {readFile(out), shown}) {
+            for (const char* comment : {"{Before}", "{king pawn}"}) {
+                const size_t at = text.find(comment);
+                EXPECT_NE(at, std::string::npos) << comment << "\n" << text;
+                EXPECT_EQ(text.find(comment, at + 1), std::string::npos) << comment << "\n" << text;
+            }
         }
     }
 }
