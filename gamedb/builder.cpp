@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <iostream>
 
 #include <QFile>
@@ -36,6 +38,18 @@ void noteUnkeptTag(std::vector<std::string>& names, const char* name)
         if (n == name) return;
     }
     if (names.size() < kept) names.emplace_back(name);
+}
+
+// True when the game in hand gave column another value before: one value
+// is all a column keeps.
+bool noteRepeatedTag(ThreadRecord* t, int column, const char* value)
+{
+    const size_t hash = std::hash<std::string_view>()(value);
+    for (const auto& [c, h] : t->gameColumns) {
+        if (c == column) return h != hash;
+    }
+    t->gameColumns.emplace_back(column, hash);
+    return false;
 }
 
 bool isKnownTag(const QString& name, int& index)
@@ -210,16 +224,26 @@ std::vector<Builder::ErrorGame> Builder::errorGames() const
 
 QString Builder::errorSummary() const
 {
+    QStringList parts;
     const int64_t count = errorCount();
-    if (count <= 0) return QString();
-    const std::vector<ErrorGame> games = errorGames();
-    QString text = QStringLiteral("errors: %1").arg(count);
-    if (games.empty()) return text;
-    constexpr size_t shown = 10;
-    QStringList numbers;
-    for (size_t i = 0; i < games.size() && i < shown; ++i) numbers << QString::number(games[i].game);
-    if (static_cast<int64_t>(numbers.size()) < count) numbers << QStringLiteral("...");
-    return text + QStringLiteral(" (game%1 %2)").arg(games.size() > 1 ? "s" : "", numbers.join(", "));
+    if (count > 0) {
+        const std::vector<ErrorGame> games = errorGames();
+        QString text = QStringLiteral("errors: %1").arg(count);
+        if (!games.empty()) {
+            constexpr size_t shown = 10;
+            QStringList numbers;
+            for (size_t i = 0; i < games.size() && i < shown; ++i) numbers << QString::number(games[i].game);
+            if (static_cast<int64_t>(numbers.size()) < count) numbers << QStringLiteral("...");
+            text += QStringLiteral(" (game%1 %2)").arg(games.size() > 1 ? "s" : "", numbers.join(", "));
+        }
+        parts << text;
+    }
+    if (!unreadFiles.isEmpty()) {
+        QStringList names;
+        for (const QString& path : unreadFiles) names << QFileInfo(path).fileName();
+        parts << QStringLiteral("files not read: ") + names.join(", ");
+    }
+    return parts.join(", ");
 }
 
 QStringList Builder::unkeptTags() const
@@ -233,20 +257,38 @@ QString Builder::unkeptTagSummary() const
     return QStringLiteral("tags not kept: ") + unkeptTagNames.join(", ");
 }
 
+QString Builder::unkeptSummary() const
+{
+    QStringList parts;
+    if (!unkeptTagNames.isEmpty()) parts << unkeptTagSummary();
+    if (!repeatedTagNames.isEmpty())
+        parts << QStringLiteral("tags given twice in a game, one value kept: ") + repeatedTagNames.join(", ");
+    auto games = [](int64_t n) { return n == 1 ? QStringLiteral("1 game") : QStringLiteral("%1 games").arg(n); };
+    if (sideLineGames > 0) parts << QStringLiteral("side lines not kept (%1)").arg(games(sideLineGames));
+    if (symbolGames > 0) parts << QStringLiteral("annotation symbols not kept (%1)").arg(games(symbolGames));
+    return parts.join(", ");
+}
+
 void Builder::collectUnkeptTags()
 {
-    QSet<QString> names;
+    QSet<QString> names, repeated;
+    sideLineGames = symbolGames = 0;
     {
         std::lock_guard<std::mutex> lock(threadRecordMutex);
         for (const auto& [key, record] : threadRecordMap) {
             for (const std::string& name : record->unkeptTags) names.insert(QString::fromStdString(name));
+            for (const std::string& name : record->repeatedTags) repeated.insert(QString::fromStdString(name));
+            sideLineGames += record->sideLineGames;
+            symbolGames += record->symbolGames;
         }
     }
     unkeptTagNames = names.values();
     unkeptTagNames.sort();
+    repeatedTagNames = repeated.values();
+    repeatedTagNames.sort();
 }
 
-void Builder::countError(ThreadRecord* t, const char* why)
+void Builder::countError(ThreadRecord* t, const std::string& why)
 {
     ++t->errCnt;
     ++droppedErrors;
@@ -278,7 +320,10 @@ void Builder::clearRunState()
         std::lock_guard<std::mutex> lock(errorGameMutex);
         errorGameList.clear();
     }
+    unreadFiles.clear();
     unkeptTagNames.clear();
+    repeatedTagNames.clear();
+    sideLineGames = symbolGames = 0;
     transactionCnt = 0;
 }
 
@@ -546,6 +591,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     int botTitles = 0;
     char* utcDate = nullptr;
     char* utcTime = nullptr;
+    t->gameColumns.clear();
 
     for (const auto& tag : tags) {
         if (!isRunning) return false;
@@ -580,6 +626,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         }
         const FieldInfo info = found->second;
         value = skipBlank(value);
+        if (noteRepeatedTag(t, info.column, value)) noteUnkeptTag(t->repeatedTags, name);
         switch (info.handling) {
         case 1: eventName = value; break;
         case 2:
@@ -647,9 +694,13 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     if (table->movesColumn >= 0) {
         const char* m = moveText;
         while (*m > 0 && static_cast<unsigned char>(*m) < '!') ++m;
+        // The blank lines after a game part it from the next: not its text
+        // (an export adds its own, and they grew on every round).
+        size_t n = std::strlen(m);
+        while (n > 0 && m[n - 1] > 0 && static_cast<unsigned char>(m[n - 1]) < '!') --n;
         WriteValue& v = row.at(table->movesColumn);
         v.kind = WriteValue::text;
-        utf8Into(v.bytes, m, std::strlen(m));
+        utf8Into(v.bytes, m, n);
     }
     int plies = plyCount;
     if (table->binaryColumn >= 0) {
@@ -678,6 +729,9 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
                 countError(t, "the moves cannot be read");
                 return false;
             }
+            // Kept as far as it could be read; without the text the rest is lost.
+            if (table->movesColumn < 0 && !t->gameHasNul)
+                countError(t, board->moveErrorReason + ": the moves from there on were not kept");
         }
         WriteValue& codes = row.values[static_cast<size_t>(table->binaryColumn)];
         if (plies >= 1) {
@@ -686,9 +740,16 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
             codes.bytes.resize(static_cast<size_t>(plies) * 2);
             char* out = &codes.bytes[0];
             int i = 0;
+            // Without the text column the codes are all the database keeps of the moves.
+            const bool codesOnly = table->movesColumn < 0;
+            bool sideLines = false, symbols = false;
             for (const quorvel::Hist& hist : history) {
                 if (!isRunning) break;
-                if (hist.vr.level != 0) continue;
+                if (hist.vr.level != 0) {
+                    sideLines = true;
+                    continue;
+                }
+                symbols = symbols || hist.mes != quorvel::MoveEvaluationSymbol::none || !hist.nags.empty();
                 if (table->binaryIsMoves2) {
                     const uint16_t code = board->encode2Bytes(hist);
                     *out++ = static_cast<char>(code & 0xff);
@@ -712,6 +773,10 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
                 ++i;
             }
             codes.bytes.resize(static_cast<size_t>(out - codes.bytes.data()));
+            if (codesOnly) {
+                t->sideLineGames += sideLines;
+                t->symbolGames += symbols;
+            }
             if (eco.empty() || (options & opt_reseteco)) {
                 const std::string last = board->getLastEcoString();
                 if (!last.empty()) setText(columnOfName("ECO"), std::string(last));

@@ -70,8 +70,9 @@ public:
     EPDRecord process_addBoard_EPD(quorvel::BoardCore* board, const quorvel::Hist& hist);
 
     // Games dropped for errors (no tags, another variant, an unreadable or
-    // impossible FEN, bad moves with "discarderr"), games cut at a NUL
-    // byte, and rows the database refused.
+    // impossible FEN, bad moves with "discarderr"), games cut at a NUL byte
+    // or (stored as move codes only) at a move that cannot be read, and
+    // rows the database refused.
     int64_t errorCount() const;
     // The games counted in errorCount, by number in the build's input (from
     // 1), each with why; the first kErrorGamesKept of them.
@@ -83,13 +84,17 @@ public:
     std::vector<ErrorGame> errorGames() const;
     // The CPU seconds of the last build's writer thread.
     double writerCpuSeconds() const { return writer.cpuSeconds.load(); }
-    // "errors: 3 (games 2, 5, 9)"; empty without errors.
+    // "errors: 3 (games 2, 5, 9), files not read: b.pgn"; empty without errors.
     QString errorSummary() const;
     // The tags of the input the database has no column for, which it could
     // not keep (without "acceptnewtags"), sorted; known when a build ends.
     QStringList unkeptTags() const;
     // "tags not kept: GameDuration, Opening"; empty when every tag was kept.
     QString unkeptTagSummary() const;
+    // All the last build read and could not keep: the tags above, tags given
+    // twice in a game, and the side lines and annotation symbols of the games
+    // stored only as move codes; empty when it kept everything.
+    QString unkeptSummary() const;
 
     QStringList fieldList;
     std::mutex gameIdMutex;
@@ -142,9 +147,11 @@ protected:
     std::vector<ErrorGame> errorGameList;
 
     QStringList unkeptTagNames;         // the last build's, set at its end
+    QStringList repeatedTagNames;
+    int64_t sideLineGames = 0, symbolGames = 0;
     void collectUnkeptTags();
     // Counts an error of the game in hand and keeps its number and why.
-    void countError(ThreadRecord* t, const char* why);
+    void countError(ThreadRecord* t, const std::string& why);
     // The error list gets the build's errors game by game.
     void reportErrors() const;
 };

@@ -130,8 +130,7 @@ void Builder::processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTags& tags
     if (!isRunning) return;
     t->initForBoards(chessVariant);
     if (tags.empty()) {
-        ++t->errCnt;
-        ++droppedErrors;
+        countError(t, "the game has no tags");
         return;
     }
     std::string fen;
@@ -142,8 +141,7 @@ void Builder::processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTags& tags
         const char* value = tag.second;
         if (std::strcmp(name, "Variant") == 0) {
             if (quorvel::string2ChessVariant(value) != chessVariant) {
-                ++t->errCnt;
-                ++droppedErrors;
+                countError(t, "the game is of another variant");
                 return;
             }
         } else if (std::strcmp(name, "FEN") == 0) {
@@ -166,19 +164,27 @@ void Builder::processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTags& tags
     quorvel::PgnRecord record;
     record.movesPtr = moveText;
     board->fromMoveList(record, quorvel::Notation::san, quorvel::moveFormat, quorvel::quickMake);
+    // The positions are those of the main line; a side line's moves, walked
+    // as if they followed it, broke the walk and lost the rest of the game.
     const size_t n = board->histList.size();
-    if (static_cast<int>(n) < paraRecord.minGameLength) return;
+    size_t plies = 0;
+    for (const quorvel::Hist& hist : board->histList) plies += hist.vr.level == 0;
+    if (static_cast<int>(plies) < paraRecord.minGameLength) return;
+    if (plies < n) ++t->sideLineGames;
+    if (board->moveErrorCount > 0)
+        countError(t, board->moveErrorReason + ": the positions from there on were not kept");
 
     quorvel::BoardCore* walk = t->board2;
     walk->newGame(fen);
     std::vector<EPDRecord> records;
-    records.reserve(n + 1);
+    records.reserve(plies + 1);
     quorvel::Hist opening;
     opening.comment = board->gameComment;
     EPDRecord first = process_addBoard_EPD(walk, opening);
     if (!first.epd.isEmpty()) records.push_back(std::move(first));
     for (size_t i = 0; i < n && isRunning; ++i) {
         const quorvel::Hist& hist = board->histList[i];
+        if (hist.vr.level != 0) continue;
         if (!walk->_quickCheckMake(hist.move.from, hist.move.dest, hist.move.promotion, false)) break;
         EPDRecord r = process_addBoard_EPD(walk, hist);
         if (!r.epd.isEmpty()) records.push_back(std::move(r));
@@ -239,6 +245,7 @@ bool Builder::createDb_EPD()
             ++fileCnt;
             processFile_Pgn(path);
         } else {
+            unreadFiles << path;
             continue;
         }
         if (!isRunning) {
@@ -270,6 +277,7 @@ bool Builder::createDb_EPD()
         printStats(true);
         return false;
     }
+    collectUnkeptTags();
     printStats(true);
     clearThreadRecords();
     if (!memory) {

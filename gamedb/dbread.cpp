@@ -125,12 +125,34 @@ void DbRead::extractHeader(QSqlQuery& query, quorvel::PgnRecord& record)
     }
 }
 
+bool DbRead::moveTextOpensWithComment(const std::string& moveText)
+{
+    const size_t first = moveText.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && (moveText[first] == '{' || moveText[first] == ';');
+}
+
 void DbRead::queryForABoard(quorvel::PgnRecord& record, SearchField field, QSqlQuery& query, QSqlQuery* commentQuery,
                             quorvel::BoardCore* board)
 {
     extractHeader(query, record);
     board->newGame(record.fen);
-    if (field == SearchField::moves1 || field == SearchField::moves2) {
+    // The move text, where the database keeps it beside the codes, is the
+    // game as read: its side lines and symbols too.
+    const int textIndex = query.record().indexOf("Moves");
+    const std::string text = textIndex >= 0 ? query.value(textIndex).toString().toStdString() : std::string();
+    if (!text.empty()) {
+        record.moves = text;
+        board->fromMoveList(record, quorvel::Notation::san, quorvel::moveFormat, 19);
+        if (commentQuery && !moveTextOpensWithComment(text)) {
+            commentQuery->bindValue(0, record.gameID);
+            if (commentQuery->exec()) {
+                while (commentQuery->next()) {
+                    const std::string comment = commentQuery->value("Comment").toString().toStdString();
+                    if (commentQuery->value("Ply").toInt() < 0 && !comment.empty()) board->gameComment = comment;
+                }
+            }
+        }
+    } else if (field == SearchField::moves1 || field == SearchField::moves2) {
         std::vector<int8_t> codes;
         appendBytes(query.value(field == SearchField::moves1 ? "Moves1" : "Moves2"), codes);
         if (!codes.empty()) {
@@ -150,9 +172,6 @@ void DbRead::queryForABoard(quorvel::PgnRecord& record, SearchField field, QSqlQ
                 }
             }
         }
-    } else if (field == SearchField::moves) {
-        record.moves = query.value("Moves").toString().toStdString();
-        board->fromMoveList(record, quorvel::Notation::san, quorvel::moveFormat, 19);
     }
 }
 

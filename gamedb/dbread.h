@@ -32,6 +32,10 @@ public:
     static DbType getDbType(QSqlDatabase& db);
     using Core::getDbType;
     static void extractHeader(QSqlQuery& query, quorvel::PgnRecord& record);
+    // True when a game's move text starts with a comment of its own (a
+    // built game's as read) rather than at its first move (a saved game's,
+    // whose comment before the first move is in the comment table).
+    static bool moveTextOpensWithComment(const std::string& moveText);
     static void queryForABoard(quorvel::PgnRecord& record, SearchField field, QSqlQuery& query,
                                QSqlQuery* commentQuery, quorvel::BoardCore* board);
 

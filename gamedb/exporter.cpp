@@ -1,7 +1,7 @@
 #include "gamedb/exporter.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <map>
 #include <memory>
 
@@ -61,60 +61,32 @@ void completeTags(quorvel::PgnRecord& record)
     if (record.tags.count("FEN") && !record.tags["FEN"].empty()) record.tags["SetUp"] = "1";
 }
 
-using GameComments = std::vector<std::pair<int, std::string>>;
+// A database that keeps the move text beside the codes has the game as read
+// there, side lines, symbols and comments in place: it goes out as stored.
+// False when the row has none.
+bool takeMoveText(const QSet<QString>& columns, SearchField field, QSqlQuery& q, quorvel::PgnRecord& record,
+                  std::vector<int8_t>& moves)
+{
+    if (field == SearchField::moves || !columns.contains(QStringLiteral("Moves"))) return false;
+    const QString text = q.value(QStringLiteral("Moves")).toString();
+    if (text.isEmpty()) return false;
+    record.moves = text.toStdString();
+    moves.clear();
+    return true;
+}
 
-// The comments of games asked for in ascending ID order, read in one pass:
-// the table has no index on GameID, so a query per game reads the whole
-// table for every game. A game asked for out of order is looked up alone.
-class CommentCursor {
-public:
-    explicit CommentCursor(QSqlDatabase& db) : all(db), one(db)
-    {
-        all.setForwardOnly(true);
-        more = all.exec("SELECT GameID, Ply, Comment FROM Comments ORDER BY GameID, ID") && step();
-        one.prepare("SELECT Ply, Comment FROM Comments WHERE GameID = ?");
-    }
-
-    void commentsOf(int gameId, GameComments& out)
-    {
-        if (gameId < lastAsked) {
-            one.bindValue(0, gameId);
-            if (one.exec()) {
-                while (one.next()) out.emplace_back(one.value(0).toInt(), one.value(1).toString().toStdString());
-                broken = broken || one.lastError().isValid();
-            }
-            return;
-        }
-        lastAsked = gameId;
-        while (more && (rowGame < gameId || rowIsNull)) more = step();
-        while (more && rowGame == gameId) {
-            out.emplace_back(all.value(1).toInt(), all.value(2).toString().toStdString());
-            more = step();
-        }
-    }
-
-    // A read SQLite stopped midway (a damaged page) left comments out; a
-    // database without comments is not one.
-    bool failed() const { return broken; }
-
-private:
-    bool step()
-    {
-        if (!all.next()) {
-            broken = broken || all.lastError().isValid();
-            return false;
-        }
-        const QVariant game = all.value(0);
-        rowIsNull = game.isNull();
-        rowGame = game.toLongLong();
-        return true;
-    }
-
-    QSqlQuery all, one;
-    bool more = false, rowIsNull = false, broken = false;
-    qint64 rowGame = 0;
-    int lastAsked = std::numeric_limits<int>::min();
-};
+// Of a game going out as its move text, the comments the text does not
+// hold: the one before the first move, where the text does not open with
+// one of its own (a saved game's text starts at its first move).
+void keepOpeningCommentOnly(const std::string& moveText, GameComments& comments)
+{
+    const bool opensWithComment = DbRead::moveTextOpensWithComment(moveText);
+    comments.erase(std::remove_if(comments.begin(), comments.end(),
+                                  [opensWithComment](const std::pair<int, std::string>& c) {
+                                      return opensWithComment || c.first >= 0;
+                                  }),
+                   comments.end());
+}
 
 void attachComments(const GameComments& comments, quorvel::BoardCore* board)
 {
@@ -178,7 +150,8 @@ void Exporter::setupDbFlag()
     hasCommentQuery = false;
     if (dbType != DbType::kelbo) return;
     if (searchField == SearchField::moves1) moveDecodingMode = quorvel::createSan | quorvel::oneByteCodes;
-    if (searchField == SearchField::moves) return;
+    // Moves kept as text hold their comments, but a saved game's comment
+    // before the first move is in the table all the same.
     hasCommentQuery = true;
 }
 
@@ -260,7 +233,9 @@ bool Exporter::exportToPGN(const QString& path, const QSet<int>* filter)
         extractGame(query, idFieldName, fenFieldName, moveFieldName, record, moves);
         if (idFilter && !idFilter->contains(record.gameID)) continue;
         GameComments gameComments;
+        const bool asText = takeMoveText(fieldSet, searchField, query, record, moves) || searchField == SearchField::moves;
         if (comments) comments->commentsOf(record.gameID, gameComments);
+        if (asText) keepOpeningCommentOnly(record.moves, gameComments);
         jobPool->submit([this, order](const quorvel::PgnRecord& r, const std::vector<int8_t>& m,
                                       const GameComments& c) { exportGame(r, m, c, order); },
                         std::move(record), std::move(moves), std::move(gameComments));
@@ -372,10 +347,12 @@ bool Exporter::kelbo2pgn(DbRead& source, const std::set<int>& ids, const QString
             extractGame(q, "GID", "FEN", moveColumn, record, moves);
             completeTags(record);
             board->newGame(record.fen);
+            const bool asText = takeMoveText(fieldSet, searchField, q, record, moves) || searchField == SearchField::moves;
             if (!moves.empty()) board->fromMoveList(record, moves, moveDecodingMode);
             if (comments) {
                 GameComments gameComments;
                 comments->commentsOf(record.gameID, gameComments);
+                if (asText) keepOpeningCommentOnly(record.moves, gameComments);
                 attachComments(gameComments, board.get());
             }
             writeGame(board->toPgn(&record));
@@ -454,8 +431,9 @@ bool Exporter::kelbo2kelbo(DbRead& source, const std::set<int>& ids, const QStri
         }
         QSqlQuery insert(target);
         ok = ok && insert.prepare("INSERT INTO Games (" + quoted.join(",") + ") VALUES (" + marks.join(",") + ")");
-        QSqlQuery comments(source.mDb);
-        comments.prepare("SELECT Ply, Comment FROM Comments WHERE GameID = ? ORDER BY ID");
+        // One pass over the comments: a query a game reads the whole table each time.
+        CommentCursor comments(source.mDb);
+        GameComments gameComments;
         QSqlQuery insertComment(target);
         insertComment.prepare("INSERT INTO Comments (GameID, Ply, Comment) VALUES (?, ?, ?)");
         int counter = 1;
@@ -482,23 +460,22 @@ bool Exporter::kelbo2kelbo(DbRead& source, const std::set<int>& ids, const QStri
                 }
                 ok = insert.exec();
                 if (!ok) break;
-                comments.bindValue(0, oldId);
-                if (comments.exec()) {
-                    while (comments.next()) {
-                        insertComment.bindValue(0, counter);
-                        insertComment.bindValue(1, comments.value(0));
-                        insertComment.bindValue(2, comments.value(1));
-                        ok = insertComment.exec() && ok;
-                        ++commentTotal;
-                    }
-                    // Stopped midway; a database without comments fails the exec.
-                    if (comments.lastError().isValid()) ok = false;
+                gameComments.clear();
+                comments.commentsOf(oldId, gameComments);
+                for (const auto& [ply, text] : gameComments) {
+                    insertComment.bindValue(0, counter);
+                    insertComment.bindValue(1, ply);
+                    insertComment.bindValue(2, QString::fromStdString(text));
+                    ok = insertComment.exec() && ok;
+                    ++commentTotal;
                 }
                 ++counter;
                 if (id >= 1) break;
             }
             if (q.lastError().isValid()) ok = false;
         }
+        // Stopped midway; a database without comments has none to read.
+        if (comments.failed()) ok = false;
         for (int table : {2, 0, 1}) {
             QSqlQuery q(target);
             q.prepare(table == 2 ? QString("INSERT INTO Players (ID, Name, Elo) VALUES (?, ?, ?)")

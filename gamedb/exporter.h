@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "gamedb/commentcursor.h"
 #include "gamedb/dbread.h"
 
 namespace kelbo {
@@ -51,7 +52,6 @@ public:
     std::ofstream output;
 
 private:
-    using GameComments = std::vector<std::pair<int, std::string>>;
     // order >= 0: the game's place in the export, written after those before it.
     void exportGame(const quorvel::PgnRecord& record, const std::vector<int8_t>& moves,
                     const GameComments& comments, int64_t order = -1);

@@ -366,7 +366,10 @@ void PGNRead::dropScanner(int64_t from)
 int PGNRead::processFile_Pgn(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadFiles << path;
+        return 0;
+    }
     fileSize = file.size();
     if (fileSize <= 0) return 0;
     printStats(false);
@@ -374,7 +377,7 @@ int PGNRead::processFile_Pgn(const QString& path)
     processedSize = 0;
     scan.reset();
     bufferUsed = 0;
-    bool completed = true;
+    bool completed = true, readFailed = false;
     int64_t readPos = 0;
     const int64_t block = blockSize > 0 ? blockSize : 8 * 1024 * 1024;
     while (isRunning && readPos < fileSize) {
@@ -411,9 +414,11 @@ int PGNRead::processFile_Pgn(const QString& path)
             }
         } else {
             file.seek(readPos + want);
+            readFailed = true;
         }
         readPos += want;
     }
+    if (readFailed) unreadFiles << path;
     if (bufferUsed > 0 && completed && isRunning) {
         std::memset(buffer.get() + bufferUsed, 0, 16);
         processDataBlock(buffer.get(), bufferUsed, false);
@@ -449,7 +454,10 @@ std::vector<EPDRecord> PGNRead::processFile_Epd(const QString& path, quorvel::Bo
 {
     std::vector<EPDRecord> out;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return out;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadFiles << path;
+        return out;
+    }
     const QByteArray all = file.readAll();
     for (const QByteArray& raw : all.split('\n')) {
         const QString line = decodeText(raw.constData(), static_cast<size_t>(raw.size())).trimmed();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "gamedb/core.h"
 
@@ -60,6 +61,9 @@ public:
     quorvel::BoardCore* keyBoard = nullptr;
     std::string pendingLine;
     std::ifstream textFile;
+    // Input files that did not open or could not be read to their end, as
+    // given; a job empties it when it starts.
+    QStringList unreadFiles;
 
 protected:
     // Games are numbered as they are cut from the text, over all the files

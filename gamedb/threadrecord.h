@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -47,6 +48,14 @@ public:
     bool gameHasNul = false;    // a NUL byte cut one of its tag values or its moves
     // Names of tags this worker read that the database has no column for, each once.
     std::vector<std::string> unkeptTags;
+    // Names of tags given twice in one game (one column keeps one value), each once.
+    std::vector<std::string> repeatedTags;
+    // Games whose side lines, or annotation symbols, the move codes could not keep.
+    int64_t sideLineGames = 0;
+    int64_t symbolGames = 0;
+    // The game in hand's columns so far with a hash of their values, to find a
+    // tag given twice (values are changed in place once read).
+    std::vector<std::pair<int, size_t>> gameColumns;
     int32_t insertFieldCnt = -1;
     quorvel::BoardCore* board = nullptr;
     quorvel::BoardCore* board2 = nullptr;

@@ -472,7 +472,7 @@ void DbBuilderDlg::printStats(bool done)
     // The games themselves are in the error list.
     const QString errors = done ? errorSummary() : QString();
     if (!errors.isEmpty()) text += ", " + errors;
-    const QString unkept = done ? unkeptTagSummary() : QString();
+    const QString unkept = done ? unkeptSummary() : QString();
     if (!unkept.isEmpty()) text += ", " + unkept;
     emit signalMessage(text, stopped ? MsgType::error : done ? MsgType::success : MsgType::info);
 }

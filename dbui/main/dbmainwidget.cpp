@@ -358,11 +358,11 @@ void DbMainWidget::printStats(bool done)
     const QString speed = UiLib::numberToStringWithKM(read * 1000 / elapsed);
     QString text = (done ? tr("Completed creating.") : tr("Creating an internal database from files...")) +
                    tr(" #games: %1, speed: %2 games/s").arg(read).arg(speed);
-    // Games read but not stored, and tags without a column, are named: the
-    // list shows only what was stored.
+    // Games read but not stored, and what of the games the database could
+    // not keep, are named: the list shows only what was stored.
     const QString errors = done ? errorSummary() : QString();
     if (!errors.isEmpty()) text += ", " + errors;
-    const QString unkept = done ? unkeptTagSummary() : QString();
+    const QString unkept = done ? unkeptSummary() : QString();
     if (!unkept.isEmpty()) text += ", " + unkept;
     post(text, done ? MsgType::success : MsgType::info);
 }

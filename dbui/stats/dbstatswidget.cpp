@@ -8,8 +8,6 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -17,12 +15,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
 #include "board/scene/metatypes.h"
 #include "core/base/types.h"
 #include "core/board/boardcore.h"
+#include "gamedb/commentcursor.h"
 #include "tourui/results/tourresultwidget.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/lib/uilib.h"
@@ -382,9 +382,11 @@ void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
         emit signalMessage(tr("Error: can't read the database"), MsgType::error);
         return;
     }
-    QSqlQuery comments(db);
-    const bool commentsReady = withTech && comments.prepare("SELECT * FROM Comments WHERE GameID = ?");
-    comments.setForwardOnly(true);
+    // The comments in one pass beside the games: a query a game read the
+    // whole table for every game.
+    std::unique_ptr<kelbo::CommentCursor> comments;
+    if (withTech) comments = std::make_unique<kelbo::CommentCursor>(db);
+    kelbo::GameComments gameComments;
 
     // Only games whose event, site and players all have their rows count:
     // the tallies and the crosstable go by those names.
@@ -474,21 +476,18 @@ void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
                 if (!sides[sd].player) continue;
                 if (const quorvel::EngineTechStats* had = tourStats.getStats(*sides[sd].name)) tech[sd] = *had;
             }
-            if (commentsReady) comments.bindValue(0, static_cast<qlonglong>(games.number(0)));
-            if (commentsReady && comments.exec()) {
+            if (comments) {
+                gameComments.clear();
+                comments->commentsOf(static_cast<int>(games.number(0)), gameComments);
                 const std::string_view fen = games.text(2);
                 const size_t at = fen.find(" b");
                 const bool blackFirst = at != std::string_view::npos && at > 0;
                 const int first = static_cast<int>(blackFirst ? Side::black : Side::white);
-                const int plyIndex = comments.record().indexOf("Ply");
-                const int commentIndex = comments.record().indexOf("Comment");
-                while (comments.next()) {
-                    const int ply = comments.value(plyIndex).toInt();
+                for (const auto& [ply, text] : gameComments) {
                     if (ply < 0) continue;
-                    const QString text = comments.value(commentIndex).toString();
-                    if (text.isEmpty()) continue;
+                    if (text.empty()) continue;
                     quorvel::Hist hist;
-                    quorvel::BoardCore::_parseComment(text.toStdString(), hist);
+                    quorvel::BoardCore::_parseComment(text, hist);
                     if (hist.engineScores.empty()) continue;
                     const quorvel::EngineScore& eval = hist.engineScores.front();
                     if (eval.nodes == 0 && !eval.hasScore()) continue;

@@ -212,10 +212,24 @@ void PqlSearch::processAGameWithAThread(ThreadRecord* t, const quorvel::PgnRecor
     board->newGame(record.fen);
     const int createSan = paraRecord.hasOption(opt_printpgn) ? quorvel::createSan : 0;
     switch (searchField) {
-    case SearchField::moves:
+    case SearchField::moves: {
+        // The text's side lines are read into the history too, and positions
+        // of theirs went to the test: the main line is walked on its own.
         board->fromMoveList(record, quorvel::Notation::san, quorvel::moveFormat,
-                            quorvel::quickMake | quorvel::checkPositions, checkToStop);
+                            quorvel::quickMake | quorvel::discardComments);
+        quorvel::BoardCore* walk = t->board2;
+        walk->newGame(record.fen);
+        auto matches = [&] {
+            std::unique_ptr<quorvel::BitboardBase> position(walk->posToBitboards());
+            return checkToStop(position.get(), walk, &record);
+        };
+        if (matches()) break;
+        for (const quorvel::Hist& hist : board->histList) {
+            if (hist.vr.level != 0) continue;
+            if (!walk->_quickCheckMake(hist.move.from, hist.move.dest, hist.move.promotion, false) || matches()) break;
+        }
         break;
+    }
     case SearchField::moves1:
         board->fromMoveList(record, moves, quorvel::oneByteCodes | quorvel::checkPositions | createSan, checkToStop);
         break;

@@ -143,9 +143,13 @@ bool DbTree::createTree()
     const int depth = paraRecord.plyDepth;
     if (searchField == SearchField::moves) {
         moveParseFlags = quorvel::checkPositions | quorvel::discardComments;
+        // The history holds the side lines of the text too: the depth counts the main line.
         checkToStop = [depth](const quorvel::BitboardBase*, const quorvel::BoardCore* board,
                               const quorvel::PgnRecord*) {
-            return static_cast<int64_t>(board->histList.size()) > depth;
+            if (static_cast<int64_t>(board->histList.size()) <= depth) return false;
+            int64_t plies = 0;
+            for (const quorvel::Hist& h : board->histList) plies += h.vr.level == 0;
+            return plies > depth;
         };
     } else {
         moveParseFlags = 0;
@@ -196,13 +200,15 @@ int DbTree::processAGameWithAThread_extractedBoard(ThreadRecord* t, const quorve
         t->board2->newGame(record.fen);
         epd = trimmed(t->board2->getEPD(true, false, false));
     }
-    const int plies = std::min(n, paraRecord.plyDepth);
+    // The main line only: a text's side lines are in the history too.
     thread_local std::vector<uint16_t> moves;
-    moves.resize(static_cast<size_t>(plies));
-    for (int i = 0; i < plies; ++i) {
-        const quorvel::MoveFull& m = board->histList[static_cast<size_t>(i)].move;
-        moves[i] = DbTreeNode::moveCode(m.from, m.dest, m.promotion);
+    moves.clear();
+    for (const quorvel::Hist& h : board->histList) {
+        if (static_cast<int>(moves.size()) >= paraRecord.plyDepth) break;
+        if (h.vr.level != 0) continue;
+        moves.push_back(DbTreeNode::moveCode(h.move.from, h.move.dest, h.move.promotion));
     }
+    const int plies = static_cast<int>(moves.size());
 
     std::lock_guard<std::mutex> lock(treeMutex);
     if (tooBigPly > 0) return n;

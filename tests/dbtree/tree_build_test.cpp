@@ -164,6 +164,36 @@ TEST(TreeBuild, NoMoveColumnChangesNothing)
     EXPECT_EQ(treeChecksum(sqlite3, db), before);
 }
 
+// The tree holds the games' main lines whichever column keeps their moves:
+// over the move text the side lines were read as moves of the game, one
+// after another.
+TEST(TreeBuild, SideLinesOfTheMoveTextStayOut)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite3);
+    qvgtest::TempDir dir;
+    const std::string first =
+        game("[Event \"E\"]\n[Result \"1-0\"]", "1. e4 (1. d4 d5) 1... e5 (1... c5 2. Nf3 (2. c3)) 2. Nf3 Nc6 (2... d6) 1-0");
+    const std::string second =
+        game("[Event \"E\"]\n[Result \"0-1\"]", "1. d4 d5 2. c4 (2. Nf3 Nf6) 2... e6 (2... c6 3. Nc3) 0-1");
+    // Each twice: a move of one game only has no rows below it.
+    const std::string text = first + first + second + second;
+    const std::string pgn = dir.file("lines.pgn");
+    gamedbtest::writeFile(pgn, text);
+    const QString rows = "SELECT EPD||':'||Move||':'||Win||Draw||Loss FROM Tree ORDER BY EPD, Move";
+    QStringList trees;
+    for (const char* settings : {"flag:4", "flag:1"}) {
+        SCOPED_TRACE(settings);
+        const std::string db = dir.file(std::string(settings).substr(5) + ".kelbo.db3");
+        gamedbtest::TestBuilder b;
+        gamedbtest::build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), settings, 1);
+        TestTree tree;
+        ASSERT_TRUE(buildTree(tree, QString::fromStdString(db), 6));
+        trees << shell(sqlite3, db, rows);
+    }
+    EXPECT_EQ(trees[1], trees[0]);
+    EXPECT_EQ(trees[0].split('\n').size(), 8);
+}
+
 // Each way a build can end early keeps the earlier tree, says why, and the
 // next build still works.
 TEST(TreeBuild, StopsFailuresAndBudgetKeepTheEarlierTree)

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <map>
 #include <thread>
@@ -284,6 +286,68 @@ TEST_F(StatsTab, EngineFiguresOfMoveCommentsGoToTheSideThatMoved)
         EXPECT_EQ(kv.second.nodeTotal, 0) << kv.first;
     }
     EXPECT_EQ(tab->tourStats.playerMap.size(), 2u);
+}
+
+namespace {
+
+// SQLite's steps on every connection opened while it lives, in thousands.
+class SqliteSteps {
+public:
+    SqliteSteps()
+    {
+        thousands = 0;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    }
+    ~SqliteSteps() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch)); }
+    static inline std::atomic<long long> thousands{0};
+
+private:
+    static int watch(sqlite3* db, const char**, const void*)
+    {
+        sqlite3_progress_handler(
+            db, 1000,
+            [](void*) {
+                ++thousands;
+                return 0;
+            },
+            nullptr);
+        return SQLITE_OK;
+    }
+};
+
+}  // namespace
+
+// The engine figures of a thousand games come from one read of the comment
+// table: a query a game read the whole table for every game, so the steps
+// (and the hours on a big database) grew with games times comments.
+TEST_F(StatsTab, EngineFiguresReadTheCommentsOnce)
+{
+    std::string pgn;
+    for (int k = 1; k <= 10; k++) pgn += statsGamePgn(k, "P", "Q", "1-0");
+    const std::string db = path("manytech.kelbo.db3");
+    ASSERT_TRUE(wintest::winBuildDbFromPgn(db, pgn, 100));
+    ASSERT_TRUE(wintest::winExec(
+        QString::fromStdString(db),
+        {"DELETE FROM Comments",
+         "INSERT INTO Comments (GameID, Ply, Comment) SELECT ID, 0, '+0.25/12 1.5s 1000' FROM Games",
+         "INSERT INTO Comments (GameID, Ply, Comment) SELECT ID, 1, '-0.10/10 0.5s 20' FROM Games",
+         "INSERT INTO Comments (GameID, Ply, Comment) SELECT ID, 2, 'a note' FROM Games"}));
+    auto tab = tabOver(db);
+    setChecks(*tab, true, true);
+    long long steps = 0;
+    {
+        SqliteSteps counted;
+        ASSERT_TRUE(statsfixture::runToEnd(*tab));
+        steps = SqliteSteps::thousands;
+    }
+    const quorvel::EngineTechStats p = tab->tourStats.engineStatsMap.at("P");
+    const quorvel::EngineTechStats q = tab->tourStats.engineStatsMap.at("Q");
+    EXPECT_EQ(p.moveCount, 1000);
+    EXPECT_EQ(p.nodeTotal, 1000000);
+    EXPECT_EQ(q.moveCount, 1000);
+    EXPECT_EQ(q.nodeTotal, 20000);
+    // About a hundred steps a row read; a read a game takes thousands a game.
+    EXPECT_LT(steps * 1000, 200 * (1000 + 3000)) << steps;
 }
 
 // Holds the task where it reports the given progress text until the tab has

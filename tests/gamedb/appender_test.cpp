@@ -146,6 +146,39 @@ TEST(Appender, MovesTextOnly)
     EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Ply||':'||Comment FROM Comments"), "-1:Before");
 }
 
+// A saved game's comments come out of a PGN export, and onto the window's
+// board, once each, whatever columns keep its moves: the one before the
+// first move is in the comment table even where the moves are text.
+TEST(Appender, CommentsComeBackInAnExport)
+{
+    qvgtest::TempDir dir;
+    for (const char* settings : {"flag:1", "flag:5", "flag:4"}) {
+        SCOPED_TRACE(settings);
+        const std::string db = dir.file(std::string(settings).substr(5) + ".kelbo.db3");
+        FinishedGame g("{Before} 1. e4 {king pawn} e5 2. Nf3");
+        ASSERT_TRUE(append(db, g.game.get(), settings));
+        kelbo::Exporter exporter;
+        ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(db), QString()));
+        exporter.isRunning = true;
+        const std::string out = dir.file(std::string(settings).substr(5) + ".pgn");
+        ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+        // And the game the window puts on the board.
+        kelbo::DbRead reader;
+        ASSERT_TRUE(reader.openKELBO(QString::fromStdString(db), QString()));
+        kelbo::QueryGameRecord one(reader.mDb, reader.searchField, kelbo::DbType::kelbo, reader.queryString);
+        quorvel::PgnRecord record;
+        record.gameID = 1;
+        const std::string shown = one.queryAndCreatePGNByGameID(record, ChessVariant::standard).toStdString();
+        for (const std::string& text : {readFile(out), shown}) {
+            for (const char* comment : {"{Before}", "{king pawn}"}) {
+                const size_t at = text.find(comment);
+                EXPECT_NE(at, std::string::npos) << comment << "\n" << text;
+                EXPECT_EQ(text.find(comment, at + 1), std::string::npos) << comment << "\n" << text;
+            }
+        }
+    }
+}
+
 TEST(Appender, NonDatabaseAndWrongKeyLeftUnchanged)
 {
     qvgtest::TempDir dir;

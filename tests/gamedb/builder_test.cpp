@@ -398,6 +398,88 @@ TEST(Builder, UnreadableAndImpossibleGamesAreErrorsWithTheirNumbers)
     }
 }
 
+// A game whose moves stop at one that cannot be read or made is stored as
+// far as it was read; stored only as move codes it lost the rest, and the
+// build names it with the move; the move text keeps it all; "discarderr"
+// drops it.
+TEST(Builder, GamesCutAtABadMoveAreErrorsWithTheMove)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    auto g = [](const char* event, const std::string& moves) {
+        return game(std::string("[Event \"") + event + "\"]\n[Result \"*\"]", moves);
+    };
+    const std::string text = g("ok", "1. e4 e5 *") + g("illegal", "1. e4 e5 2. Ke3 Nc6 *") +
+                             g("side line", "1. d4 (1. e4 e5 2. Qh8) 1... d5 2. c4 *") + g("cut", "1. c4 e5 2. Nf") +
+                             g("ok too", "1. Nf3 d5 *");
+    const std::string pgn = dir.file("moves.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("moves.kelbo.db3");
+    const struct {
+        const char* settings;
+        const char* plies;   // of the games stored, in order
+        std::vector<uint64_t> errors;
+    } cases[] = {
+        {"flag:4", "2,2,1,2,2", {2, 3, 4}},
+        {"flag:2", "2,2,1,2,2", {2, 3, 4}},
+        {"flag:5", "2,2,1,2,2", {}},
+        {"flag:260", "2,2", {2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), c.settings, 2);
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT group_concat(PlyCount) FROM (SELECT PlyCount FROM Games ORDER BY ID)"),
+                  QString(c.plies));
+        std::vector<uint64_t> numbers;
+        for (const auto& e : b.errorGames()) numbers.push_back(e.game);
+        EXPECT_EQ(numbers, c.errors);
+    }
+    TestBuilder b;
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:4", 1);
+    const auto errors = b.errorGames();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].why, "unknown move Ke3: the moves from there on were not kept");
+    EXPECT_EQ(errors[1].why, "unknown move Qh8: the moves from there on were not kept");
+    EXPECT_EQ(errors[2].why, "unknown move Nf: the moves from there on were not kept");
+    EXPECT_EQ(b.errorSummary(), "errors: 3 (games 2, 3, 4)");
+}
+
+// An input file that cannot be read is named, not passed over as a file of
+// no games; the files around it are built.
+TEST(Builder, AnInputThatCannotBeReadIsNamed)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string good = dir.file("good.pgn");
+    writeFile(good, game("[Event \"E\"]\n[Result \"*\"]", "1. e4 e5 *"));
+    const std::string folder = dir.file("folder.pgn");
+    QDir().mkpath(QString::fromStdString(folder));
+    const QStringList inputs{QString::fromStdString(good), QString::fromStdString(dir.file("missing.pgn")),
+                             QString::fromStdString(folder), QString::fromStdString(good)};
+    const std::string db = dir.file("out.kelbo.db3");
+    TestBuilder b;
+    build(b, inputs, QString::fromStdString(db), "flag:4", 2);
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "2");
+    EXPECT_EQ(b.errorSummary(), "files not read: missing.pgn, folder.pgn");
+    // The next build of the same object names only its own.
+    build(b, {QString::fromStdString(good)}, QString::fromStdString(db), "flag:4", 2);
+    EXPECT_EQ(b.errorSummary(), "");
+
+    // The same for a position database, from EPD and PGN files.
+    const std::string epd = dir.file("good.epd");
+    writeFile(epd, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - bm e5; id \"one\";\n");
+    TestBuilder e;
+    e.paraRecord.inputPaths = QStringList{QString::fromStdString(epd), QString::fromStdString(dir.file("missing.epd")),
+                                          QString::fromStdString(dir.file("missing.pgn"))};
+    e.paraRecord.outputPaths = QStringList{QString::fromStdString(dir.file("out.epd.db3"))};
+    e.paraRecord.cpu = 2;
+    e.isRunning = true;
+    EXPECT_TRUE(e.createDb_EPD());
+    EXPECT_EQ(sqlite3Shell(shell, dir.file("out.epd.db3"), "SELECT count(*) FROM EPD"), "1");
+    EXPECT_EQ(e.errorSummary(), "files not read: missing.epd, missing.pgn");
+}
+
 // Tags the database has no column for are lost to it: the build says which;
 // with new tags accepted as columns nothing is lost and nothing is said.
 TEST(Builder, TagsWithoutAColumnAreNamed)
@@ -424,6 +506,53 @@ TEST(Builder, TagsWithoutAColumnAreNamed)
         EXPECT_EQ(b.unkeptTagSummary(),
                   c.unkept.isEmpty() ? QString() : QStringLiteral("tags not kept: GameDuration, Opening"));
     }
+}
+
+// What the chosen columns cannot keep is said, not dropped unseen: the move
+// codes hold the main line without its symbols, a column one value of a tag
+// given twice; the move text keeps both, and a value given twice alike loses
+// nothing.
+TEST(Builder, WhatTheColumnsCannotKeepIsNamed)
+{
+    qvgtest::TempDir dir;
+    const std::string text =
+        game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]\n[Date \"2021.01.02\"]\n"
+             "[Date \"2021.01.02\"]\n[Round \"1\"]\n[Round \"2\"]",
+             "(1. d4) 1. e4 e5 (1... c5 2. Nf3 (2. c3)) 2. Nf3 *") +
+        game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. e4! e5 $14 2. Nf3 *") +
+        game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. e4 $1 e5 2. Nf3 (2. Nc3) *") +
+        game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. e4 {plain} e5 *");
+    const std::string pgn = dir.file("lines.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("lines.kelbo.db3");
+    const struct {
+        const char* settings;
+        const char* said;
+    } cases[] = {
+        {"flag:4", "tags given twice in a game, one value kept: Round, side lines not kept (2 games), "
+                   "annotation symbols not kept (2 games)"},
+        {"flag:2", "tags given twice in a game, one value kept: Round, side lines not kept (2 games), "
+                   "annotation symbols not kept (2 games)"},
+        {"flag:1", "tags given twice in a game, one value kept: Round"},
+        {"flag:5", "tags given twice in a game, one value kept: Round"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), c.settings, 3);
+        ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+        EXPECT_EQ(b.unkeptSummary(), c.said);
+        EXPECT_EQ(b.unkeptTagSummary(), "");
+    }
+    // The same object's next build says only its own.
+    writeFile(pgn, game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. e4 e5 *"));
+    TestBuilder b;
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:4", 2);
+    writeFile(pgn, text);
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:4", 2);
+    writeFile(pgn, game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. e4 e5 *"));
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:4", 2);
+    EXPECT_EQ(b.unkeptSummary(), "");
 }
 
 // A tag named in lower case is a tag, not the start of the moves: the game

@@ -133,3 +133,38 @@ TEST(EpdDatabase, FromPgnAsPgnExtractPositions)
     ASSERT_TRUE(buildEpd(again, {QString::fromStdString(twice)}, dir.file("once.epd.db3"), kelbo::opt_remove));
     EXPECT_EQ(sqlite3Shell(shell, dir.file("once.epd.db3"), "SELECT count(*) FROM EPD"), "15");
 }
+
+// The positions of a game are those of its main line, whatever side lines
+// it holds (at the first move, nested, after the last); the build says it
+// left the side lines out. An input of neither kind is named as not read.
+// Games are numbered over the job's files.
+TEST(EpdDatabase, FromPgnTheMainLinesPositions)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", extract);
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("lines.pgn");
+    writeFile(pgn, game("[Event \"E\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]",
+                        "1. e4 (1. d4 d5) 1... e5 (1... c5 2. Nf3 (2. c3 d5) 2... d6) 2. Nf3 Nc6 3. Bb5 (3. Bc4) *") +
+                       game("[Event \"F\"]\n[White \"C\"]\n[Black \"D\"]\n[Result \"0-1\"]", "1. f3 e5 2. g4 Qh4# 0-1"));
+    // A move that cannot be made ends the game's positions, and is named.
+    const std::string bad = dir.file("bad.pgn");
+    writeFile(bad, game("[Event \"G\"]\n[Result \"*\"]", "1. e4 e5 2. Ke3 Nc6 *"));
+    const std::string other = dir.file("notes.txt");
+    writeFile(other, "not a game\n");
+    const std::string db = dir.file("lines.epd.db3");
+    TestBuilder b;
+    ASSERT_TRUE(buildEpd(b, {QString::fromStdString(pgn), QString::fromStdString(other), QString::fromStdString(bad)}, db));
+    RunResult r = run(extract, {"-Wepd", "-s", QString::fromStdString(pgn)});
+    QStringList expected;
+    for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts)) expected << line.section(' ', 0, 2);
+    QStringList stored = sqlite3Shell(shell, db, "SELECT EPD FROM EPD WHERE EID <= 11 ORDER BY EID").split('\n');
+    for (QString& p : stored) p = p.section(' ', 0, 2);
+    EXPECT_EQ(stored.size(), 11);
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(b.unkeptSummary(), "side lines not kept (1 game)");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM EPD"), "14");
+    EXPECT_EQ(b.errorSummary(), "errors: 1 (game 3), files not read: notes.txt");
+    ASSERT_EQ(b.errorGames().size(), 1u);
+    EXPECT_EQ(b.errorGames()[0].why, "unknown move Ke3: the positions from there on were not kept");
+}

@@ -8,6 +8,7 @@
 #include <functional>
 #include <csignal>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 #include "gamedb/exporter.h"
 #include "gamedb/sequentread.h"
@@ -205,6 +208,58 @@ TEST(Export, ThreeGamesIntoANewDatabase)
     EXPECT_FALSE(exporter.kelbo2kelbo(source, {1}, QString::fromStdString(built.db), QString()));
     EXPECT_FALSE(exporter.kelbo2kelbo_pgn(source, "SELECT * FROM Games", QString::fromStdString(built.db), QString()));
     EXPECT_EQ(sqlite3Shell(shell, built.db, "SELECT count(*) FROM Games"), "40");
+}
+
+// Games copied by ID into a new database take their comments along in one
+// read of the comment table, not one read a game: with a query a game, the
+// steps SQLite runs grew with games times comments (the copy of the found
+// games of a big database never ended). Counted in SQLite's own steps.
+TEST(Export, GamesIntoANewDatabaseReadTheCommentsOnce)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    std::string text;
+    for (int i = 0; i < 25; ++i) text += commentedPgn();
+    Built built(text);
+    kelbo::DbRead source;
+    ASSERT_TRUE(source.openKELBO(QString::fromStdString(built.db), QString()));
+    std::set<int> ids;
+    for (int id = 1; id <= 1000; ++id) ids.insert(id);
+    int64_t steps = 0;
+    sqlite3_progress_handler(
+        kelbo::DbCore::getHandle(source.mDb), 1000,
+        [](void* count) {
+            ++*static_cast<int64_t*>(count);
+            return 0;
+        },
+        &steps);
+    kelbo::Exporter exporter;
+    const std::string target = built.dir.file("copy.kelbo.db3");
+    ASSERT_TRUE(exporter.kelbo2kelbo(source, ids, QString::fromStdString(target), QString()));
+    sqlite3_progress_handler(kelbo::DbCore::getHandle(source.mDb), 0, nullptr, nullptr);
+    const QString comments = "SELECT GameID||':'||Ply||':'||Comment FROM Comments ORDER BY GameID, Ply";
+    EXPECT_EQ(sqlite3Shell(shell, target, comments), sqlite3Shell(shell, built.db, comments));
+    EXPECT_EQ(sqlite3Shell(shell, target, "SELECT count(*) FROM Comments"), "3000");
+    // About a hundred steps a row read; a read a game takes thousands a game.
+    EXPECT_LT(steps * 1000, 200 * (1000 + 3000)) << steps;
+}
+
+// Moves kept as text go out and come back as they were, however often: the
+// blank lines between games are not part of a game's text (they grew by two
+// a game on every round).
+TEST(Export, MoveTextRoundsAgainUnchanged)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    std::string text;
+    for (int i = 0; i < 5; ++i)
+        text += game("[Event \"E" + std::to_string(i) + "\"]\n[Result \"*\"]", "1. e4 {note} e5 (1... c5) *\n\n\n");
+    Built first(text, "flag:9");
+    EXPECT_EQ(sqlite3Shell(shell, first.db, "SELECT DISTINCT quote(Moves) FROM Games"), "'1. e4 {note} e5 (1... c5) *'");
+    const std::string once = first.dir.file("once.pgn");
+    ASSERT_TRUE(exportWholeToPgn(first.db, once));
+    Built second(readFile(once), "flag:9");
+    const std::string twice = second.dir.file("twice.pgn");
+    ASSERT_TRUE(exportWholeToPgn(second.db, twice));
+    EXPECT_EQ(readFile(twice), readFile(once));
 }
 
 TEST(Export, InMemoryBuildSavedByBackup)
@@ -522,8 +577,9 @@ std::string firstDifference(const std::string& got, const std::string& wanted)
 // file's order: with the moves kept as text all of it (side lines, glyphs,
 // comments before the first move, games set up with Black to move), and no
 // ply count is made up for them; with the moves as codes the main line and
-// its comments, with the opening and ply count the build works out. Tags of
-// their own keep the file's order.
+// its comments, with the opening and ply count the build works out; with
+// both, all of it again. Tags of their own keep the file's order. Whole or
+// by ID.
 TEST(Export, GamesComeBackAsReadThroughTheDatabase)
 {
     QVG_REQUIRE_PROGRAM("pgn-extract", extract);
@@ -557,6 +613,8 @@ TEST(Export, GamesComeBackAsReadThroughTheDatabase)
     } cases[] = {
         {"flag:9", {}, {}},
         {"flag:12", {"--novars", "--nonags"}, {"ECO", "PlyCount"}},
+        // The text kept beside the codes is the game that goes out.
+        {"flag:13", {}, {"ECO", "PlyCount"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -569,5 +627,14 @@ TEST(Export, GamesComeBackAsReadThroughTheDatabase)
         if (c.addedTags.isEmpty()) {
             EXPECT_EQ(readFile(out).find("PlyCount"), std::string::npos);
         }
+        // Games by ID the same.
+        kelbo::DbRead source;
+        ASSERT_TRUE(source.openKELBO(QString::fromStdString(built.db), QString()));
+        std::set<int> ids;
+        for (int id = 1; id <= 200; ++id) ids.insert(id);
+        kelbo::Exporter exporter;
+        const std::string byId = built.dir.file("byid.pgn");
+        ASSERT_TRUE(exporter.kelbo2pgn(source, ids, QString::fromStdString(byId)));
+        EXPECT_EQ(firstDifference(pgnExtractReading(extract, byId, {}, c.addedTags), wanted), "");
     }
 }

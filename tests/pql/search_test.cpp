@@ -523,3 +523,29 @@ TEST(PqlSearch, AMissingFileOpensNothingAndMakesNoFile)
     EXPECT_FALSE(job.openDatabase(path, ""));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
+
+// Positions of a game's side lines are not the game's: a search over the
+// move text finds what one over the move codes of the same games finds.
+TEST(PqlSearch, SideLinesOfTheMoveTextAreNotSearched)
+{
+    REQUIRE_DRIVER();
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("lines.pgn");
+    gamedbtest::writeFile(pgn, gamedbtest::game("[Event \"E\"]\n[Result \"*\"]", "1. e4 (1. d4 d5) 1... e5 2. Nf3 (2. Qh5) 2... Nc6 *") +
+                                   gamedbtest::game("[Event \"E\"]\n[Result \"*\"]", "1. d4 d5 *") +
+                                   gamedbtest::game("[Event \"E\"]\n[Result \"*\"]", "1. c4 e5 (1... c5 2. Nc3 (2. b4) 2... Nc6) 2. Nc3 *"));
+    for (const char* query : {"P[d4]", "Q[h5]", "P[b4]", "p[c5]", "N[c3]"}) {
+        std::vector<std::set<int>> found;
+        for (const char* settings : {"flag:4", "flag:1"}) {
+            const std::string db = dir.file(std::string(settings).substr(5) + ".kelbo.db3");
+            gamedbtest::TestBuilder b;
+            gamedbtest::build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), settings, 1);
+            RecordingSearch job;
+            ASSERT_TRUE(job.openDatabase(QString::fromStdString(db), ""));
+            job.searchPosition(query);
+            const auto ids = job.foundIds();
+            found.emplace_back(ids.begin(), ids.end());
+        }
+        EXPECT_EQ(found[1], found[0]) << query;
+    }
+}
