@@ -185,6 +185,8 @@ public:
     // problem, when given, says why a file could not be read.
     bool openGame(const QString& path, bool skipParse, bool forceNewTab, bool addToRecent,
                   QString* problem = nullptr);
+    // openGame with addToRecent; a file that does not open is told of.
+    bool openGameOrTell(const QString& path);
     void recentFile_add(const QString& path);
     void recentFile_update();
     // Writes the main game (EPD for ".epd", else PGN); false when nothing

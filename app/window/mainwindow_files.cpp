@@ -150,6 +150,11 @@ bool BaseWindow::open()
     if (path.isEmpty()) return false;
     storePath("path/openpath", path);
     rememberFileDialogChoice(path);
+    return openGameOrTell(path);
+}
+
+bool BaseWindow::openGameOrTell(const QString& path)
+{
     QString problem;
     if (!openGame(path, false, false, true, &problem)) {
         prompts::critical(this, QString(), problem.isEmpty() ? tr("Cannot read or parse this pgn!") : problem);
@@ -255,7 +260,8 @@ void BaseWindow::recentFile_update()
         auto action = new QAction(this);
         action->setVisible(false);
         ui->menuRecentFiles->insertAction(ui->actionDump, action);
-        connect(action, &QAction::triggered, this, [this, action]() { openGame(action->text(), false, false, true); });
+        // A file gone or changed since is told of, as Open tells it.
+        connect(action, &QAction::triggered, this, [this, action]() { openGameOrTell(action->text()); });
         recentFileActions << action;
     }
     ui->actionDump->setVisible(false);

@@ -263,6 +263,19 @@ TEST_F(FilesContentTest, RecentFilesShowTheNewestTen)
     window->recentFileActions.at(1)->trigger();
     EXPECT_EQ(plies(), 3u);
 
+    // One whose file is gone says so and keeps the game on the board.
+    const int idNumber = window->mainGame()->getIdNumber();
+    const QString gone = Settings::instance->recentFiles.at(2);
+    ASSERT_TRUE(QFile::remove(gone));
+    {
+        qvgtest::PromptRecorder recorder;
+        window->recentFileActions.at(2)->trigger();
+        ASSERT_EQ(recorder.seen.size(), 1u);
+        EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::critical);
+        EXPECT_EQ(recorder.seen[0].text, "Cannot open " + gone + ": No such file or directory");
+    }
+    EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber);
+
     part("actionClearRecentFiles")->trigger();
     EXPECT_TRUE(Settings::instance->recentFiles.isEmpty());
     for (QAction* action : window->recentFileActions) EXPECT_FALSE(action->isVisible());
