@@ -186,7 +186,7 @@ public:
     bool openGame(const QString& path, bool skipParse, bool forceNewTab, bool addToRecent,
                   QString* problem = nullptr);
     // openGame with addToRecent; a file that does not open is told of.
-    bool openGameOrTell(const QString& path);
+    bool openGameOrTell(const QString& path, bool forceNewTab);
     void recentFile_add(const QString& path);
     void recentFile_update();
     // Writes the main game (EPD for ".epd", else PGN); false when nothing

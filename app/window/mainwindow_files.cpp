@@ -150,13 +150,13 @@ bool BaseWindow::open()
     if (path.isEmpty()) return false;
     storePath("path/openpath", path);
     rememberFileDialogChoice(path);
-    return openGameOrTell(path);
+    return openGameOrTell(path, false);
 }
 
-bool BaseWindow::openGameOrTell(const QString& path)
+bool BaseWindow::openGameOrTell(const QString& path, bool forceNewTab)
 {
     QString problem;
-    if (!openGame(path, false, false, true, &problem)) {
+    if (!openGame(path, false, forceNewTab, true, &problem)) {
         prompts::critical(this, QString(), problem.isEmpty() ? tr("Cannot read or parse this pgn!") : problem);
         return false;
     }
@@ -261,7 +261,7 @@ void BaseWindow::recentFile_update()
         action->setVisible(false);
         ui->menuRecentFiles->insertAction(ui->actionDump, action);
         // A file gone or changed since is told of, as Open tells it.
-        connect(action, &QAction::triggered, this, [this, action]() { openGameOrTell(action->text()); });
+        connect(action, &QAction::triggered, this, [this, action]() { openGameOrTell(action->text(), false); });
         recentFileActions << action;
     }
     ui->actionDump->setVisible(false);
