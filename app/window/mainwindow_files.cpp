@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QSettings>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -70,6 +71,19 @@ bool variantOfFen(const std::string& fen, quorvel::ChessVariant& variant)
     if (found.empty()) return false;
     if (found.size() == 1 || !found.count(variant)) variant = *found.begin();
     return true;
+}
+
+// The scene reads the moves in the variant the tags name, standard without
+// one: a game whose position alone told its variant (a chess960 start with
+// no Variant tag) gets the tag, or its castling moves would not be read.
+QString namingVariant(const QString& text, const std::map<std::string, std::string>& tags,
+                      quorvel::ChessVariant variant)
+{
+    if (tags.count("variant") || variant == quorvel::ChessVariant::standard) return text;
+    QString named = text;
+    const int at = std::max(0, static_cast<int>(named.indexOf(QLatin1Char('['))));
+    named.insert(at, QStringLiteral("[Variant \"%1\"]\n").arg(QString::fromStdString(quorvel::chessVariant2String(variant))));
+    return named;
 }
 
 // Why a FEN makes no position to play from, in words; empty when it makes
@@ -201,14 +215,21 @@ bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab,
     if (count == 0) return false;
 
     // A game file without a Variant tag holds standard chess, whatever the
-    // tab showed before (a chess960 tab would read the start as a 960 one).
+    // tab showed before (a chess960 tab would read the start as a 960 one),
+    // unless its start position is one of chess960 only.
     quorvel::ChessVariant variant = quorvel::ChessVariant::standard;
+    QString gameText = text;
     {
         std::map<std::string, std::string> tags;
         std::vector<quorvel::Hist> moves;
         quorvel::Game::parsePGNString(content, tags, moves);
         if (tags.empty() && !skipParse) return false;
-        takeTagVariant(tags, variant);
+        if (tags.count("variant")) {
+            takeTagVariant(tags, variant);
+        } else if (auto it = tags.find("fen"); it != tags.end()) {
+            variantOfFen(it->second, variant);
+        }
+        gameText = namingVariant(text, tags, variant);
     }
 
     const quorvel::Game* game = mainGame();
@@ -223,13 +244,16 @@ bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab,
     TabBoard* page = mainTabBoard();
     Scene* scene = page ? page->scene() : nullptr;
     if (!scene) return false;
-    scene->createGame(variant, SceneBasic::createFromPgnText, text, quorvel::GameType::normal, -1);
+    const QString unread = skipParse ? QString() : unreadMove(gameText.toStdString());
+    scene->createGame(variant, SceneBasic::createFromPgnText, gameText, quorvel::GameType::normal, -1);
     markMainGameKept();
     // Only a file that opened is offered again.
     if (addToRecent) recentFile_add(path);
     updateToolbarButtons();
     const quorvel::Game* opened = scene->getGame();
     CustomEventMng::doEmitCustomEvent(CustomEventType::gameOpened, opened ? opened->getIdNumber() : -1);
+    // The game keeps what was read; the user learns where it stopped.
+    if (!unread.isEmpty()) prompts::warning(this, QString(), unread);
     return true;
 }
 
@@ -383,6 +407,7 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
     } else if (auto it = tags.find("fen"); it != tags.end()) {
         variantOfFen(it->second, variant);
     }
+    if (!tags.empty()) text = namingVariant(text, tags, variant);
 
     if (tags.empty()) {
         if (variantOfFen(content, variant)) {

@@ -190,6 +190,20 @@ TEST_F(FilesContentTest, AZeroByteInPastedMovesIsReportedWhereItStops)
     EXPECT_EQ(box->text.toStdString(), "The moves were read up to an error: a zero byte at byte 16 of the move text.");
 }
 
+// A game file is opened as pasted text is: what was read stays, and the
+// user learns where the reading stopped.
+TEST_F(FilesContentTest, AGameFileReadUpToAnErrorSaysWhere)
+{
+    const QString path = writeFile("illegal.pgn", "[Event \"x\"]\n\n1. e4 e5 2. Qxf7 Ke7 *\n");
+    qvgtest::PromptRecorder recorder;
+    ASSERT_TRUE(window->openGameOrTell(path, false));
+    EXPECT_EQ(plies(), 2u);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::warning);
+    EXPECT_EQ(recorder.seen[0].text, "The moves were read up to an error: unknown move Qxf7 at byte 13 of the move text.");
+    EXPECT_EQ(Settings::instance->recentFiles, QStringList{path});
+}
+
 TEST_F(FilesContentTest, ChessVariantTagOpensANewTab)
 {
     const std::string pgn = "[Event \"x\"]\n[Variant \"chess960\"]\n"
@@ -386,6 +400,35 @@ TEST_F(FilesContentTest, FilesThatAreNoGamesAreRefusedAtOnceAndNotRemembered)
         EXPECT_TRUE(Settings::instance->recentFiles.isEmpty()) << c.path.toStdString();
         EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber);
     }
+}
+
+// A chess960 game whose start position alone tells its variant (no Variant
+// tag) is read in full, castling moves and all, from a file and pasted; a
+// game of chess whose FEN says nothing of the variant stays chess.
+TEST_F(FilesContentTest, AChess960GameWithoutVariantTagKeepsEveryMove)
+{
+    // A cutechess game of Fischer random chess, without its Variant tag.
+    const std::string first =
+        "[Event \"?\"]\n[White \"Maverick 1.5\"]\n[Black \"Stockfish 7\"]\n[Result \"*\"]\n"
+        "[FEN \"nbbrknrq/pppppppp/8/8/8/8/PPPPPPPP/NBBRKNRQ w KQkq - 0 1\"]\n[SetUp \"1\"]\n\n"
+        "1. d4 d5 2. c3 Nb6 3. e4 dxe4 4. Bxe4 g6 5. g4 c6 6. Qf3 Ne6 7. Nb3 Qf6 8. Qxf6 exf6 9. h4 O-O "
+        "10. Be3 *\n";
+    const QString path = writeFile("frc.pgn", first);
+    qvgtest::PromptRecorder recorder;
+    ASSERT_TRUE(window->openGame(path, false, false, false));
+    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
+    EXPECT_EQ(plies(), 19u);
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, QString::fromStdString(first), -1, true),
+              nullptr);
+    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
+    EXPECT_EQ(plies(), 19u);
+    EXPECT_TRUE(recorder.seen.empty()) << recorder.seen[0].text.toStdString();
+
+    const std::string chess = "[Event \"x\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n1. O-O Kd7 *\n";
+    ASSERT_TRUE(window->openGame(writeFile("chess.pgn", chess), false, false, false));
+    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::standard);
+    EXPECT_EQ(plies(), 2u);
+    EXPECT_EQ(pgnOfMainGame().find("Variant"), std::string::npos) << pgnOfMainGame();
 }
 
 TEST_F(FilesContentTest, Latin1GameReadsAsItsLettersAndIsSavedAsUtf8)
