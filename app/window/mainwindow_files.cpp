@@ -108,6 +108,18 @@ std::string fenProblem(quorvel::ChessVariant variant, const std::string& fen)
     return std::string();
 }
 
+// Why the position of a game's FEN tag is none to play from; empty when it
+// is one or there is no tag. The reader judges its move counters itself.
+std::string tagFenProblem(quorvel::ChessVariant variant, const std::map<std::string, std::string>& tags)
+{
+    const auto it = tags.find("fen");
+    if (it == tags.end()) return std::string();
+    std::unique_ptr<quorvel::BoardCore> board{quorvel::Game::createBoard(variant)};
+    if (!board) return "no board for this variant";
+    board->setFen(it->second);
+    return board->positionError();
+}
+
 // The first move the reader could not read in a game text, with where it
 // stopped; empty when every move was read.
 QString unreadMove(const std::string& text)
@@ -230,6 +242,14 @@ bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab,
             variantOfFen(it->second, variant);
         }
         gameText = namingVariant(text, tags, variant);
+        const std::string impossible = tagFenProblem(variant, tags);
+        if (!impossible.empty()) {
+            if (problem) {
+                *problem = tr("Cannot read or parse this pgn!") + "\n" +
+                           tr("This position is impossible: %1.").arg(QString::fromStdString(impossible));
+            }
+            return false;
+        }
     }
 
     const quorvel::Game* game = mainGame();
@@ -407,7 +427,14 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
     } else if (auto it = tags.find("fen"); it != tags.end()) {
         variantOfFen(it->second, variant);
     }
-    if (!tags.empty()) text = namingVariant(text, tags, variant);
+    if (!tags.empty()) {
+        text = namingVariant(text, tags, variant);
+        const std::string impossible = tagFenProblem(variant, tags);
+        if (!impossible.empty()) {
+            if (showErrors) showFenProblem(impossible);
+            return nullptr;
+        }
+    }
 
     if (tags.empty()) {
         if (variantOfFen(content, variant)) {

@@ -178,6 +178,36 @@ TEST_F(FilesContentTest, ImpossibleFensSayWhyWhenErrorsAreShown)
               nullptr);
 }
 
+// A game text whose FEN tag makes no position is refused with the reason,
+// pasted or opened, as a bare FEN is.
+TEST_F(FilesContentTest, AGameWhoseFenTagIsImpossibleIsRefusedWithTheReason)
+{
+    const struct {
+        const char* fen;
+        const char* reason;
+    } cases[] = {
+        {"garbage", "no white king"},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", "no white king"},
+        {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "a pawn on the first or last rank"},
+    };
+    const int idNumber = window->mainGame()->getIdNumber();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const std::string pgn = std::string("[Event \"x\"]\n[FEN \"") + c.fen + "\"]\n\n1. Kd2 *\n";
+        qvgtest::PromptRecorder recorder;
+        EXPECT_EQ(window->newGameWithContent(quorvel::ChessVariant::standard, QString::fromStdString(pgn), -1, true),
+                  nullptr);
+        EXPECT_FALSE(window->openGameOrTell(writeFile("impossible.pgn", pgn), false));
+        ASSERT_EQ(recorder.seen.size(), 2u);
+        EXPECT_EQ(recorder.seen[0].text.toStdString(),
+                  std::string("Cannot read or parse this game!\nThis position is impossible: ") + c.reason + ".");
+        EXPECT_EQ(recorder.seen[1].text.toStdString(),
+                  std::string("Cannot read or parse this pgn!\nThis position is impossible: ") + c.reason + ".");
+        EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber);
+        EXPECT_TRUE(Settings::instance->recentFiles.isEmpty());
+    }
+}
+
 TEST_F(FilesContentTest, AZeroByteInPastedMovesIsReportedWhereItStops)
 {
     const std::string pgn = std::string("[Event \"x\"]\n\n1. e4 e5 2. Nf3") + '\0' + " Nc6 3. Bb5 a6 *\n";
