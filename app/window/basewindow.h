@@ -201,6 +201,11 @@ public:
     // Cancel, or for Save when nothing was saved. On closing only a game in
     // progress is asked about (the auto-saved game keeps the moves).
     bool mayGiveUpMainGame(bool closing = false);
+    // Whether mayGiveUpMainGame would ask about this game.
+    bool isGameToAskAbout(const quorvel::Game* game, bool closing) const;
+    // On closing the window: the games of the tabs but the current one (no
+    // auto-save keeps them) are asked about; false when the user cancels.
+    virtual bool mayGiveUpOtherTabs() { return true; }
     // The main game as it stands now counts as kept (just opened or saved).
     void markMainGameKept();
     // The auto-saved game goes back on the board once per process, after the

@@ -361,17 +361,24 @@ void BaseWindow::markMainGameKept()
     if (const quorvel::Game* game = mainGame()) keptGames[game->getIdNumber()] = gameMark(game);
 }
 
-bool BaseWindow::mayGiveUpMainGame(bool closing)
+bool BaseWindow::isGameToAskAbout(const quorvel::Game* game, bool closing) const
 {
-    const quorvel::Game* game = mainGame();
-    if (!game || game->getGameType() != quorvel::GameType::normal) return true;
+    if (!game || game->getGameType() != quorvel::GameType::normal) return false;
     const std::pair<size_t, uint64_t> mark = gameMark(game);
     const bool inProgress = game->isPlaying() && !game->isGameOver() && hasEnginePlayer(game);
     const auto kept = keptGames.find(game->getIdNumber());
     // On closing the auto-saved game keeps the moves; a game still being
     // played against an engine cannot go on.
     const bool unsaved = !closing && mark.first > 0 && (kept == keptGames.end() || kept->second != mark);
-    if (!inProgress && !unsaved) return true;
+    return inProgress || unsaved;
+}
+
+bool BaseWindow::mayGiveUpMainGame(bool closing)
+{
+    const quorvel::Game* game = mainGame();
+    if (!isGameToAskAbout(game, closing)) return true;
+    const std::pair<size_t, uint64_t> mark = gameMark(game);
+    const bool inProgress = game->isPlaying() && !game->isGameOver() && hasEnginePlayer(game);
     const QString text = inProgress ? tr("The game on the board is still being played.")
                                     : tr("The game on the board has moves that are not saved.");
     switch (prompts::saveDiscardCancel(this, tr("Keep the game?"), text + "\n" + tr("Save it first?"))) {
