@@ -120,6 +120,13 @@ std::string tagFenProblem(quorvel::ChessVariant variant, const std::map<std::str
     return board->positionError();
 }
 
+QString readUpToAnError(const quorvel::BoardCore& board)
+{
+    return QCoreApplication::translate("BaseWindow", "The moves were read up to an error: %1 at byte %2 of the move text.")
+        .arg(QString::fromStdString(board.moveErrorReason))
+        .arg(board.moveErrorPosition);
+}
+
 // The first move the reader could not read in a game text, with where it
 // stopped; empty when every move was read.
 QString unreadMove(const std::string& text)
@@ -132,9 +139,7 @@ QString unreadMove(const std::string& text)
         it == tags.end() ? quorvel::chessVariant : quorvel::string2ChessVariant(it->second);
     std::unique_ptr<quorvel::BoardCore> board{quorvel::Game::createBoard(variant)};
     if (!board || !quorvel::Game::parsePGNString(*board, text) || board->moveErrorReason.empty()) return QString();
-    return QCoreApplication::translate("BaseWindow", "The moves were read up to an error: %1 at byte %2 of the move text.")
-        .arg(QString::fromStdString(board->moveErrorReason))
-        .arg(board->moveErrorPosition);
+    return readUpToAnError(*board);
 }
 
 // Plies and last position key of a game's board, read under its lock.
@@ -443,6 +448,7 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
         }
     }
 
+    QString uciUnread;
     if (tags.empty()) {
         if (variantOfFen(content, variant)) {
             const std::string problem = fenProblem(variant, content);
@@ -454,6 +460,8 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
                        .arg(text, QString::fromStdString(quorvel::chessVariant2String(variant)));
         } else if (std::unique_ptr<quorvel::BoardCore> board{UiLib::parseUCIPositionCmd(variant, text)}) {
             text = QString::fromStdString(board->toSimplePgn());
+            // The moves up to the first one that could not be played.
+            if (!board->moveErrorReason.empty()) uciUnread = readUpToAnError(*board);
         } else {
             std::unique_ptr<quorvel::BoardCore> plain{quorvel::Game::createBoard(variant)};
             if (plain) plain->setFen(content);
@@ -486,7 +494,7 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
         if (showErrors) prompts::critical(this, QString(), tr("Cannot create a new tab!"));
         return nullptr;
     }
-    const QString unread = showErrors ? unreadMove(text.toStdString()) : QString();
+    const QString unread = !showErrors ? QString() : !uciUnread.isEmpty() ? uciUnread : unreadMove(text.toStdString());
     scene->createGame(variant, SceneBasic::createFromPgnText, text, quorvel::GameType::normal, idNumber);
     markMainGameKept();
     updateToolbarButtons();

@@ -105,6 +105,16 @@ TEST_F(FilesContentTest, UciPositionGivesItsMoves)
     EXPECT_EQ(plies(), 2u);
     EXPECT_EQ(window->mainGame()->getIdNumber(), 77);
     EXPECT_NE(pgnOfMainGame().find("1.e4 e5"), std::string::npos) << pgnOfMainGame();
+
+    // A move that cannot be played ends the game there, and the user hears of it.
+    qvgtest::PromptRecorder recorder;
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves e2e4 e2e4 g8f6", -1,
+                                         true),
+              nullptr);
+    EXPECT_EQ(plies(), 1u);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::warning);
+    EXPECT_EQ(recorder.seen[0].text, "The moves were read up to an error: illegal move e2e4 at byte 5 of the move text.");
 }
 
 TEST_F(FilesContentTest, PgnTextOpensInTheCurrentTab)
