@@ -310,7 +310,8 @@ void BaseWindow::recentFile_update()
         action->setVisible(false);
         ui->menuRecentFiles->insertAction(ui->actionDump, action);
         // A file gone or changed since is told of, as Open tells it.
-        connect(action, &QAction::triggered, this, [this, action]() { openGameOrTell(action->text(), false); });
+        connect(action, &QAction::triggered, this,
+                [this, action]() { openGameOrTell(action->data().toString(), false); });
         recentFileActions << action;
     }
     ui->actionDump->setVisible(false);
@@ -319,7 +320,9 @@ void BaseWindow::recentFile_update()
     for (int i = 0; i < recentFileActions.size(); i++) {
         QAction* action = recentFileActions.at(i);
         if (i < list.size()) {
-            action->setText(list.at(i));
+            // A '&' in a file name is shown, not taken for a shortcut mark.
+            action->setText(QString(list.at(i)).replace(QLatin1Char('&'), QLatin1String("&&")));
+            action->setData(list.at(i));
             action->setVisible(true);
         } else {
             action->setVisible(false);

@@ -290,7 +290,8 @@ TEST_F(FilesContentTest, RecentFilesShowTheNewestTen)
 {
     QStringList paths;
     for (int i = 0; i < 12; i++) {
-        paths.prepend(writeFile("g" + std::to_string(i) + ".pgn", onePgn));
+        // The newest name has a '&', a blank and a letter beyond ASCII.
+        paths.prepend(writeFile(i == 11 ? "Tom & Jerry \xc3\xbc.pgn" : "g" + std::to_string(i) + ".pgn", onePgn));
         window->recentFile_add(paths.first());
     }
     EXPECT_EQ(Settings::instance->recentFiles, paths);
@@ -298,10 +299,13 @@ TEST_F(FilesContentTest, RecentFilesShowTheNewestTen)
     QStringList shown;
     for (QAction* action : part<QMenu>("menuRecentFiles")->actions()) {
         if (action->isVisible() && !action->isSeparator() && action != part("actionClearRecentFiles")) {
-            shown << action->text();
+            shown << action->data().toString();
         }
     }
     EXPECT_EQ(shown, paths.mid(0, 10));
+    EXPECT_EQ(window->recentFileActions.at(0)->text(), QString(paths.first()).replace("&", "&&"));
+    window->recentFileActions.at(0)->trigger();
+    EXPECT_EQ(plies(), 3u);
 
     // The front path again saves nothing; one further down moves up, once.
     const int saves = Settings::instance->count;
