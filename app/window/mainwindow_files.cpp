@@ -142,6 +142,31 @@ QString unreadMove(const std::string& text)
     return readUpToAnError(*board);
 }
 
+// Reads the file into bytes until its second game begins or it ends; the
+// number of games seen, up to two ("[Event" and no letter or digit after it).
+int gamesIn(QFile& file, QByteArray& bytes)
+{
+    static const QByteArray tag("[Event");
+    int count = 0;
+    int from = 0;
+    while (true) {
+        const QByteArray block = file.read(1 << 20);
+        if (block.isEmpty()) break;
+        bytes += block;
+        int at;
+        while ((at = bytes.indexOf(tag, from)) >= 0 && at + tag.size() < bytes.size()) {
+            from = at + tag.size();
+            const char next = bytes.at(from);
+            const bool alnum = (next >= '0' && next <= '9') || (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z');
+            if (!alnum && ++count >= 2) return count;
+        }
+        // A tag cut by the block's end is looked at again with the next one.
+        if (at >= 0) from = at;
+        else from = std::max(from, static_cast<int>(bytes.size()) - tag.size());
+    }
+    return count;
+}
+
 // Plies and last position key of a game's board, read under its lock.
 std::pair<size_t, uint64_t> gameMark(const quorvel::Game* game)
 {
@@ -218,17 +243,23 @@ bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab,
         if (problem) *problem = tr("Cannot open %1: %2").arg(path, file.errorString());
         return false;
     }
-    // PGN files come in UTF-8 or, older ones, in Latin-1.
-    const QByteArray bytes = file.readAll();
-    const QString text = kelbo::decodeText(bytes.constData(), static_cast<size_t>(bytes.size()));
-    const std::string content = text.toStdString();
-
-    const int count = quorvel::checkMultiGamesWithContent(content);
+    // A collection goes to the database window, which reads it itself: only
+    // as much is read here as tells a second game (a database of games can
+    // be gigabytes, past what one read can hold).
+    QByteArray bytes;
+    const int count = gamesIn(file, bytes);
     if (count >= 2) {
         if (addToRecent) recentFile_add(path);
         showDb(path, true);
         return true;
     }
+    if (file.error() != QFileDevice::NoError) {
+        if (problem) *problem = tr("Cannot open %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    // PGN files come in UTF-8 or, older ones, in Latin-1.
+    const QString text = kelbo::decodeText(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const std::string content = text.toStdString();
     if (count == 0) return false;
 
     // A game file without a Variant tag holds standard chess, whatever the

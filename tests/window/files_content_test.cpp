@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
@@ -284,6 +285,27 @@ TEST_F(FilesContentTest, OpenGameFileByItsKind)
     EXPECT_TRUE(window->openGame(chess960, false, false, false));
     EXPECT_EQ(window->tabCount(), 3);
     EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
+}
+
+// A database of games of gigabytes (here a sparse file past what one read
+// can hold) goes to the database window: only its start is read to tell a
+// second game. A tag cut by the end of a read block still counts.
+TEST_F(FilesContentTest, AHugeCollectionGoesToTheDatabaseWindow)
+{
+    const QString huge = writeFile("huge.pgn", std::string(onePgn) + "\n" + onePgn);
+    ASSERT_EQ(::truncate(huge.toLocal8Bit().constData(), 2600LL * 1024 * 1024), 0);
+    QString problem;
+    EXPECT_TRUE(window->openGame(huge, false, false, true, &problem)) << problem.toStdString();
+    ASSERT_EQ(recording->dbCalls.size(), 1);
+    EXPECT_EQ(recording->dbCalls.first(), qMakePair(huge, true));
+    EXPECT_EQ(Settings::instance->recentFiles, QStringList{huge});
+
+    // The second tag starts three bytes before the first block's end.
+    std::string padded = std::string(onePgn) + "\n";
+    padded += std::string((1 << 20) - 3 - padded.size(), ' ') + onePgn;
+    ASSERT_EQ(padded.find("[Event", 1), (1u << 20) - 3);
+    EXPECT_TRUE(window->openGame(writeFile("padded.pgn", padded), false, false, false));
+    EXPECT_EQ(recording->dbCalls.size(), 2);
 }
 
 TEST_F(FilesContentTest, RecentFilesShowTheNewestTen)
