@@ -185,6 +185,8 @@ public:
     // problem, when given, says why a file could not be read.
     bool openGame(const QString& path, bool skipParse, bool forceNewTab, bool addToRecent,
                   QString* problem = nullptr);
+    // openGame with addToRecent; a file that does not open is told of.
+    bool openGameOrTell(const QString& path, bool forceNewTab);
     void recentFile_add(const QString& path);
     void recentFile_update();
     // Writes the main game (EPD for ".epd", else PGN); false when nothing
@@ -199,6 +201,11 @@ public:
     // Cancel, or for Save when nothing was saved. On closing only a game in
     // progress is asked about (the auto-saved game keeps the moves).
     bool mayGiveUpMainGame(bool closing = false);
+    // Whether mayGiveUpMainGame would ask about this game.
+    bool isGameToAskAbout(const quorvel::Game* game, bool closing) const;
+    // On closing the window: the games of the tabs but the current one (no
+    // auto-save keeps them) are asked about; false when the user cancels.
+    virtual bool mayGiveUpOtherTabs() { return true; }
     // The main game as it stands now counts as kept (just opened or saved).
     void markMainGameKept();
     // The auto-saved game goes back on the board once per process, after the

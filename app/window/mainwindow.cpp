@@ -37,7 +37,7 @@ MainWindow::MainWindow(QWidget* parent)
     installEBoardAction();
     // Queued: the dialogs a drop opens run after the drag has ended.
     connect(this, &MainWindow::signalDropUrl, this, &MainWindow::slot_dropUrls, Qt::QueuedConnection);
-    dropOpenGame = [this](const QString& path) { openGame(path, false, true, true); };
+    dropOpenGame = [this](const QString& path) { openGameOrTell(path, true); };
     dropShowDb = [this](const QString& path) { showDb(path, true); };
     connect(this, &MainWindow::signalCrashMode, this, []() {
         CrashDlg dialog(nullptr);

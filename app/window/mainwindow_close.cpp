@@ -67,7 +67,7 @@ void BaseWindow::closeEvent(QCloseEvent* event)
         return;
     }
     // A game still being played against an engine is left only when the user says so.
-    if (!crashMode && !recoverMode && !mayGiveUpMainGame(true)) {
+    if (!crashMode && !recoverMode && (!mayGiveUpMainGame(true) || !mayGiveUpOtherTabs())) {
         event->ignore();
         return;
     }

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QSettings>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -72,6 +73,19 @@ bool variantOfFen(const std::string& fen, quorvel::ChessVariant& variant)
     return true;
 }
 
+// The scene reads the moves in the variant the tags name, standard without
+// one: a game whose position alone told its variant (a chess960 start with
+// no Variant tag) gets the tag, or its castling moves would not be read.
+QString namingVariant(const QString& text, const std::map<std::string, std::string>& tags,
+                      quorvel::ChessVariant variant)
+{
+    if (tags.count("variant") || variant == quorvel::ChessVariant::standard) return text;
+    QString named = text;
+    const int at = std::max(0, static_cast<int>(named.indexOf(QLatin1Char('['))));
+    named.insert(at, QStringLiteral("[Variant \"%1\"]\n").arg(QString::fromStdString(quorvel::chessVariant2String(variant))));
+    return named;
+}
+
 // Why a FEN makes no position to play from, in words; empty when it makes
 // one. The board drops move counters it cannot keep, so they are looked at
 // here.
@@ -94,6 +108,25 @@ std::string fenProblem(quorvel::ChessVariant variant, const std::string& fen)
     return std::string();
 }
 
+// Why the position of a game's FEN tag is none to play from; empty when it
+// is one or there is no tag. The reader judges its move counters itself.
+std::string tagFenProblem(quorvel::ChessVariant variant, const std::map<std::string, std::string>& tags)
+{
+    const auto it = tags.find("fen");
+    if (it == tags.end()) return std::string();
+    std::unique_ptr<quorvel::BoardCore> board{quorvel::Game::createBoard(variant)};
+    if (!board) return "no board for this variant";
+    board->setFen(it->second);
+    return board->positionError();
+}
+
+QString readUpToAnError(const quorvel::BoardCore& board)
+{
+    return QCoreApplication::translate("BaseWindow", "The moves were read up to an error: %1 at byte %2 of the move text.")
+        .arg(QString::fromStdString(board.moveErrorReason))
+        .arg(board.moveErrorPosition);
+}
+
 // The first move the reader could not read in a game text, with where it
 // stopped; empty when every move was read.
 QString unreadMove(const std::string& text)
@@ -106,9 +139,32 @@ QString unreadMove(const std::string& text)
         it == tags.end() ? quorvel::chessVariant : quorvel::string2ChessVariant(it->second);
     std::unique_ptr<quorvel::BoardCore> board{quorvel::Game::createBoard(variant)};
     if (!board || !quorvel::Game::parsePGNString(*board, text) || board->moveErrorReason.empty()) return QString();
-    return QCoreApplication::translate("BaseWindow", "The moves were read up to an error: %1 at byte %2 of the move text.")
-        .arg(QString::fromStdString(board->moveErrorReason))
-        .arg(board->moveErrorPosition);
+    return readUpToAnError(*board);
+}
+
+// Reads the file into bytes until its second game begins or it ends; the
+// number of games seen, up to two ("[Event" and no letter or digit after it).
+int gamesIn(QFile& file, QByteArray& bytes)
+{
+    static const QByteArray tag("[Event");
+    int count = 0;
+    int from = 0;
+    while (true) {
+        const QByteArray block = file.read(1 << 20);
+        if (block.isEmpty()) break;
+        bytes += block;
+        int at;
+        while ((at = bytes.indexOf(tag, from)) >= 0 && at + tag.size() < bytes.size()) {
+            from = at + tag.size();
+            const char next = bytes.at(from);
+            const bool alnum = (next >= '0' && next <= '9') || (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z');
+            if (!alnum && ++count >= 2) return count;
+        }
+        // A tag cut by the block's end is looked at again with the next one.
+        if (at >= 0) from = at;
+        else from = std::max(from, static_cast<int>(bytes.size()) - tag.size());
+    }
+    return count;
 }
 
 // Plies and last position key of a game's board, read under its lock.
@@ -150,8 +206,13 @@ bool BaseWindow::open()
     if (path.isEmpty()) return false;
     storePath("path/openpath", path);
     rememberFileDialogChoice(path);
+    return openGameOrTell(path, false);
+}
+
+bool BaseWindow::openGameOrTell(const QString& path, bool forceNewTab)
+{
     QString problem;
-    if (!openGame(path, false, false, true, &problem)) {
+    if (!openGame(path, false, forceNewTab, true, &problem)) {
         prompts::critical(this, QString(), problem.isEmpty() ? tr("Cannot read or parse this pgn!") : problem);
         return false;
     }
@@ -182,28 +243,49 @@ bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab,
         if (problem) *problem = tr("Cannot open %1: %2").arg(path, file.errorString());
         return false;
     }
-    // PGN files come in UTF-8 or, older ones, in Latin-1.
-    const QByteArray bytes = file.readAll();
-    const QString text = kelbo::decodeText(bytes.constData(), static_cast<size_t>(bytes.size()));
-    const std::string content = text.toStdString();
-
-    const int count = quorvel::checkMultiGamesWithContent(content);
+    // A collection goes to the database window, which reads it itself: only
+    // as much is read here as tells a second game (a database of games can
+    // be gigabytes, past what one read can hold).
+    QByteArray bytes;
+    const int count = gamesIn(file, bytes);
     if (count >= 2) {
         if (addToRecent) recentFile_add(path);
         showDb(path, true);
         return true;
     }
+    if (file.error() != QFileDevice::NoError) {
+        if (problem) *problem = tr("Cannot open %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    // PGN files come in UTF-8 or, older ones, in Latin-1.
+    const QString text = kelbo::decodeText(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const std::string content = text.toStdString();
     if (count == 0) return false;
 
     // A game file without a Variant tag holds standard chess, whatever the
-    // tab showed before (a chess960 tab would read the start as a 960 one).
+    // tab showed before (a chess960 tab would read the start as a 960 one),
+    // unless its start position is one of chess960 only.
     quorvel::ChessVariant variant = quorvel::ChessVariant::standard;
+    QString gameText = text;
     {
         std::map<std::string, std::string> tags;
         std::vector<quorvel::Hist> moves;
         quorvel::Game::parsePGNString(content, tags, moves);
         if (tags.empty() && !skipParse) return false;
-        takeTagVariant(tags, variant);
+        if (tags.count("variant")) {
+            takeTagVariant(tags, variant);
+        } else if (auto it = tags.find("fen"); it != tags.end()) {
+            variantOfFen(it->second, variant);
+        }
+        gameText = namingVariant(text, tags, variant);
+        const std::string impossible = tagFenProblem(variant, tags);
+        if (!impossible.empty()) {
+            if (problem) {
+                *problem = tr("Cannot read or parse this pgn!") + "\n" +
+                           tr("This position is impossible: %1.").arg(QString::fromStdString(impossible));
+            }
+            return false;
+        }
     }
 
     const quorvel::Game* game = mainGame();
@@ -218,13 +300,16 @@ bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab,
     TabBoard* page = mainTabBoard();
     Scene* scene = page ? page->scene() : nullptr;
     if (!scene) return false;
-    scene->createGame(variant, SceneBasic::createFromPgnText, text, quorvel::GameType::normal, -1);
+    const QString unread = skipParse ? QString() : unreadMove(gameText.toStdString());
+    scene->createGame(variant, SceneBasic::createFromPgnText, gameText, quorvel::GameType::normal, -1);
     markMainGameKept();
     // Only a file that opened is offered again.
     if (addToRecent) recentFile_add(path);
     updateToolbarButtons();
     const quorvel::Game* opened = scene->getGame();
     CustomEventMng::doEmitCustomEvent(CustomEventType::gameOpened, opened ? opened->getIdNumber() : -1);
+    // The game keeps what was read; the user learns where it stopped.
+    if (!unread.isEmpty()) prompts::warning(this, QString(), unread);
     return true;
 }
 
@@ -255,7 +340,9 @@ void BaseWindow::recentFile_update()
         auto action = new QAction(this);
         action->setVisible(false);
         ui->menuRecentFiles->insertAction(ui->actionDump, action);
-        connect(action, &QAction::triggered, this, [this, action]() { openGame(action->text(), false, false, true); });
+        // A file gone or changed since is told of, as Open tells it.
+        connect(action, &QAction::triggered, this,
+                [this, action]() { openGameOrTell(action->data().toString(), false); });
         recentFileActions << action;
     }
     ui->actionDump->setVisible(false);
@@ -264,7 +351,9 @@ void BaseWindow::recentFile_update()
     for (int i = 0; i < recentFileActions.size(); i++) {
         QAction* action = recentFileActions.at(i);
         if (i < list.size()) {
-            action->setText(list.at(i));
+            // A '&' in a file name is shown, not taken for a shortcut mark.
+            action->setText(QString(list.at(i)).replace(QLatin1Char('&'), QLatin1String("&&")));
+            action->setData(list.at(i));
             action->setVisible(true);
         } else {
             action->setVisible(false);
@@ -311,17 +400,24 @@ void BaseWindow::markMainGameKept()
     if (const quorvel::Game* game = mainGame()) keptGames[game->getIdNumber()] = gameMark(game);
 }
 
-bool BaseWindow::mayGiveUpMainGame(bool closing)
+bool BaseWindow::isGameToAskAbout(const quorvel::Game* game, bool closing) const
 {
-    const quorvel::Game* game = mainGame();
-    if (!game || game->getGameType() != quorvel::GameType::normal) return true;
+    if (!game || game->getGameType() != quorvel::GameType::normal) return false;
     const std::pair<size_t, uint64_t> mark = gameMark(game);
     const bool inProgress = game->isPlaying() && !game->isGameOver() && hasEnginePlayer(game);
     const auto kept = keptGames.find(game->getIdNumber());
     // On closing the auto-saved game keeps the moves; a game still being
     // played against an engine cannot go on.
     const bool unsaved = !closing && mark.first > 0 && (kept == keptGames.end() || kept->second != mark);
-    if (!inProgress && !unsaved) return true;
+    return inProgress || unsaved;
+}
+
+bool BaseWindow::mayGiveUpMainGame(bool closing)
+{
+    const quorvel::Game* game = mainGame();
+    if (!isGameToAskAbout(game, closing)) return true;
+    const std::pair<size_t, uint64_t> mark = gameMark(game);
+    const bool inProgress = game->isPlaying() && !game->isGameOver() && hasEnginePlayer(game);
     const QString text = inProgress ? tr("The game on the board is still being played.")
                                     : tr("The game on the board has moves that are not saved.");
     switch (prompts::saveDiscardCancel(this, tr("Keep the game?"), text + "\n" + tr("Save it first?"))) {
@@ -377,7 +473,16 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
     } else if (auto it = tags.find("fen"); it != tags.end()) {
         variantOfFen(it->second, variant);
     }
+    if (!tags.empty()) {
+        text = namingVariant(text, tags, variant);
+        const std::string impossible = tagFenProblem(variant, tags);
+        if (!impossible.empty()) {
+            if (showErrors) showFenProblem(impossible);
+            return nullptr;
+        }
+    }
 
+    QString uciUnread;
     if (tags.empty()) {
         if (variantOfFen(content, variant)) {
             const std::string problem = fenProblem(variant, content);
@@ -389,6 +494,8 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
                        .arg(text, QString::fromStdString(quorvel::chessVariant2String(variant)));
         } else if (std::unique_ptr<quorvel::BoardCore> board{UiLib::parseUCIPositionCmd(variant, text)}) {
             text = QString::fromStdString(board->toSimplePgn());
+            // The moves up to the first one that could not be played.
+            if (!board->moveErrorReason.empty()) uciUnread = readUpToAnError(*board);
         } else {
             std::unique_ptr<quorvel::BoardCore> plain{quorvel::Game::createBoard(variant)};
             if (plain) plain->setFen(content);
@@ -421,7 +528,7 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
         if (showErrors) prompts::critical(this, QString(), tr("Cannot create a new tab!"));
         return nullptr;
     }
-    const QString unread = showErrors ? unreadMove(text.toStdString()) : QString();
+    const QString unread = !showErrors ? QString() : !uciUnread.isEmpty() ? uciUnread : unreadMove(text.toStdString());
     scene->createGame(variant, SceneBasic::createFromPgnText, text, quorvel::GameType::normal, idNumber);
     markMainGameKept();
     updateToolbarButtons();

@@ -40,6 +40,10 @@ public:
     int _tabAdd(TabBoard* page);
     // The caller holds tabMutex.
     void _tabClose(int index, bool stopDemo);
+    // Whether the user may close this tab: its game, when it has moves not
+    // saved or is played against an engine, is shown and asked about first.
+    bool mayCloseTab(int index);
+    bool mayGiveUpOtherTabs() override;
     // Out of the tab widget: kept for reuse while a tournament plays, else deleted.
     void tabStore(TabBoard* page);
     void tabDisconnect(TabBoard* page);

@@ -64,8 +64,12 @@ int randomNumber()
 void TourWindow::setupTabs()
 {
     connect(ui->tabWidget, &QTabWidget::tabCloseRequested, this, [this](int index) {
+        // Asked before the lock: the question runs the event loop.
+        QWidget* page = ui->tabWidget->widget(index);
+        if (!mayCloseTab(index)) return;
         QMutexLocker lock(&tabMutex);
-        _tabClose(index, true);
+        const int at = ui->tabWidget->indexOf(page);
+        if (at >= 0) _tabClose(at, true);
     });
     connect(ui->actionCloseTab, &QAction::triggered, this, &TourWindow::tabCloseCurrentTab);
     connect(this, &TourWindow::signalShowAllTourGames, this, &TourWindow::tab_showAllTourGames,
@@ -292,8 +296,34 @@ void TourWindow::tabDisconnect(TabBoard* page)
 
 void TourWindow::tabCloseCurrentTab()
 {
+    if (ui->tabWidget->count() == 0) return;
+    QWidget* page = ui->tabWidget->currentWidget();
+    if (!mayCloseTab(ui->tabWidget->currentIndex())) return;
     QMutexLocker lock(&tabMutex);
-    if (ui->tabWidget->count() > 0) _tabClose(ui->tabWidget->currentIndex(), false);
+    const int at = ui->tabWidget->indexOf(page);
+    if (at >= 0) _tabClose(at, false);
+}
+
+bool TourWindow::mayCloseTab(int index)
+{
+    auto page = qobject_cast<TabBoard*>(ui->tabWidget->widget(index));
+    const quorvel::Game* game = page && page->scene() ? page->scene()->getGame() : nullptr;
+    if (!isGameToAskAbout(game, false)) return true;
+    // The question is about the game on the board, and Save saves that one.
+    ui->tabWidget->setCurrentIndex(index);
+    return mainGame() != game || mayGiveUpMainGame(false);
+}
+
+bool TourWindow::mayGiveUpOtherTabs()
+{
+    QWidget* current = ui->tabWidget->currentWidget();
+    for (int i = 0; i < ui->tabWidget->count(); i++) {
+        if (ui->tabWidget->widget(i) != current && !mayCloseTab(i)) return false;
+    }
+    // The current game is the one auto-saved on closing.
+    const int at = ui->tabWidget->indexOf(current);
+    if (at >= 0) ui->tabWidget->setCurrentIndex(at);
+    return true;
 }
 
 void TourWindow::tabClose(int index, bool stopDemo)

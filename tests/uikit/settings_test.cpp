@@ -1317,3 +1317,54 @@ TEST_F(SettingsTest, ADamagedFileIsToldAndKeptBesideItself)
 }
 
 }  // namespace
+
+namespace {
+
+// Texts a user can type into a field: quotes, '=', ';', commas, line
+// breaks, backslashes, blanks at the ends, a leading '@' (QSettings' mark of
+// a typed value), a NUL-free mix of scripts. They come back as they were.
+TEST_F(SettingsTest, OddTextsComeBackAfterSaveAndReload)
+{
+    const QStringList texts = {
+        QStringLiteral("say \"hi\""), QStringLiteral("a=b"), QStringLiteral("a;b;;c"), QStringLiteral("x,y"),
+        QStringLiteral("two\nlines\r\nthree"), QStringLiteral("back\\slash\\"), QStringLiteral("  blanks  "),
+        QStringLiteral("@Variant(x)"), QStringLiteral("@@"), QStringLiteral("Zürich Ærø 東京 ♞"),
+        QStringLiteral("[group]"), QStringLiteral("#not a comment"), QStringLiteral("%41%"), QString(),
+        QStringLiteral("\t"), QStringLiteral("'single'"),
+    };
+    const QList<QStringList> lists = {
+        QStringList{}, QStringList{QString()}, QStringList{"only, one"}, texts,
+        QStringList{"", ""}, QStringList{"a", "", "b"},
+    };
+    quorvel::takeDamagedFileNotes();
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        auto s = open();
+        s->db_event = text;
+        s->ics_host = text;
+        s->sound_language = text;
+        s->save();
+        close(s);
+        s = open();
+        EXPECT_EQ(s->db_event, text);
+        EXPECT_EQ(s->ics_host, text);
+        EXPECT_EQ(s->sound_language, text);
+        close(s);
+    }
+    for (const QStringList& list : lists) {
+        SCOPED_TRACE(list.join("|").toStdString());
+        auto s = open();
+        s->recentFiles = list;
+        s->gameUrlList = list;
+        s->save();
+        close(s);
+        s = open();
+        EXPECT_EQ(s->recentFiles, list);
+        EXPECT_EQ(s->gameUrlList, list);
+        close(s);
+    }
+    // What the program wrote is never taken for a damaged file.
+    EXPECT_TRUE(quorvel::takeDamagedFileNotes().empty());
+}
+
+}  // namespace

@@ -19,6 +19,10 @@
 #include "board/pieces/piecesets.h"
 #include "common/formchild.h"
 #include "common/modalanswer.h"
+#include "common/promptrecorder.h"
+#include "core/board/boardcore.h"
+#include "game/model/game.h"
+#include "uikit/settings/settings.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/paths/patheditwidget.h"
 #include "windowfixture.h"
@@ -121,6 +125,33 @@ TEST_F(DropsTest, GamesAndDatabasesGoWhereTheyOpen)
     main->slot_dropUrls({kelbo});
     EXPECT_EQ(opened, QStringList({pgn.toLocalFile()}));
     EXPECT_EQ(shownDb, QStringList({epd.toLocalFile(), kelbo.toLocalFile()}));
+}
+
+// The window's own handling of a dropped game: it opens in a new tab, and a
+// file that holds no game says so instead of the drop doing nothing.
+TEST_F(DropsTest, ADroppedGameOpensInANewTabOrSaysWhyNot)
+{
+    // A window of its own, with the drop hooks it sets itself.
+    windowtest::waitFor([this] { return startupDone; }, 5000);
+    main->waitForDataLoad();
+    main.reset();
+    startupDone = false;
+    main = std::make_unique<DropWindow>();
+    QObject::connect(main.get(), &MainWindow::signalStartupDone, [this] { startupDone = true; });
+    const int tabs = main->tabCount();
+    const QUrl good = file("good.pgn", "[Event \"x\"]\n\n1. e4 e5 *\n");
+    main->slot_dropUrls({good});
+    EXPECT_EQ(main->tabCount(), tabs + 1);
+    ASSERT_NE(main->mainGame(), nullptr);
+    EXPECT_EQ(main->mainGame()->getBoard()->histList.size(), 2u);
+
+    qvgtest::PromptRecorder recorder;
+    main->slot_dropUrls({file("notes.pgn", "just some notes\n")});
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::critical);
+    EXPECT_EQ(recorder.seen[0].text, "Cannot read or parse this pgn!");
+    EXPECT_EQ(main->tabCount(), tabs + 1);
+    EXPECT_EQ(Settings::instance->recentFiles, QStringList{good.toLocalFile()});
 }
 
 TEST_F(DropsTest, BooksAskFirstAndOpenOnlyForViewing)

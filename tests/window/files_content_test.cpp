@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
@@ -105,6 +106,16 @@ TEST_F(FilesContentTest, UciPositionGivesItsMoves)
     EXPECT_EQ(plies(), 2u);
     EXPECT_EQ(window->mainGame()->getIdNumber(), 77);
     EXPECT_NE(pgnOfMainGame().find("1.e4 e5"), std::string::npos) << pgnOfMainGame();
+
+    // A move that cannot be played ends the game there, and the user hears of it.
+    qvgtest::PromptRecorder recorder;
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves e2e4 e2e4 g8f6", -1,
+                                         true),
+              nullptr);
+    EXPECT_EQ(plies(), 1u);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::warning);
+    EXPECT_EQ(recorder.seen[0].text, "The moves were read up to an error: illegal move e2e4 at byte 5 of the move text.");
 }
 
 TEST_F(FilesContentTest, PgnTextOpensInTheCurrentTab)
@@ -178,6 +189,36 @@ TEST_F(FilesContentTest, ImpossibleFensSayWhyWhenErrorsAreShown)
               nullptr);
 }
 
+// A game text whose FEN tag makes no position is refused with the reason,
+// pasted or opened, as a bare FEN is.
+TEST_F(FilesContentTest, AGameWhoseFenTagIsImpossibleIsRefusedWithTheReason)
+{
+    const struct {
+        const char* fen;
+        const char* reason;
+    } cases[] = {
+        {"garbage", "no white king"},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", "no white king"},
+        {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "a pawn on the first or last rank"},
+    };
+    const int idNumber = window->mainGame()->getIdNumber();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const std::string pgn = std::string("[Event \"x\"]\n[FEN \"") + c.fen + "\"]\n\n1. Kd2 *\n";
+        qvgtest::PromptRecorder recorder;
+        EXPECT_EQ(window->newGameWithContent(quorvel::ChessVariant::standard, QString::fromStdString(pgn), -1, true),
+                  nullptr);
+        EXPECT_FALSE(window->openGameOrTell(writeFile("impossible.pgn", pgn), false));
+        ASSERT_EQ(recorder.seen.size(), 2u);
+        EXPECT_EQ(recorder.seen[0].text.toStdString(),
+                  std::string("Cannot read or parse this game!\nThis position is impossible: ") + c.reason + ".");
+        EXPECT_EQ(recorder.seen[1].text.toStdString(),
+                  std::string("Cannot read or parse this pgn!\nThis position is impossible: ") + c.reason + ".");
+        EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber);
+        EXPECT_TRUE(Settings::instance->recentFiles.isEmpty());
+    }
+}
+
 TEST_F(FilesContentTest, AZeroByteInPastedMovesIsReportedWhereItStops)
 {
     const std::string pgn = std::string("[Event \"x\"]\n\n1. e4 e5 2. Nf3") + '\0' + " Nc6 3. Bb5 a6 *\n";
@@ -188,6 +229,20 @@ TEST_F(FilesContentTest, AZeroByteInPastedMovesIsReportedWhereItStops)
     EXPECT_EQ(plies(), 3u);
     EXPECT_TRUE(box->seen);
     EXPECT_EQ(box->text.toStdString(), "The moves were read up to an error: a zero byte at byte 16 of the move text.");
+}
+
+// A game file is opened as pasted text is: what was read stays, and the
+// user learns where the reading stopped.
+TEST_F(FilesContentTest, AGameFileReadUpToAnErrorSaysWhere)
+{
+    const QString path = writeFile("illegal.pgn", "[Event \"x\"]\n\n1. e4 e5 2. Qxf7 Ke7 *\n");
+    qvgtest::PromptRecorder recorder;
+    ASSERT_TRUE(window->openGameOrTell(path, false));
+    EXPECT_EQ(plies(), 2u);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::warning);
+    EXPECT_EQ(recorder.seen[0].text, "The moves were read up to an error: unknown move Qxf7 at byte 13 of the move text.");
+    EXPECT_EQ(Settings::instance->recentFiles, QStringList{path});
 }
 
 TEST_F(FilesContentTest, ChessVariantTagOpensANewTab)
@@ -232,11 +287,33 @@ TEST_F(FilesContentTest, OpenGameFileByItsKind)
     EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
 }
 
+// A database of games of gigabytes (here a sparse file past what one read
+// can hold) goes to the database window: only its start is read to tell a
+// second game. A tag cut by the end of a read block still counts.
+TEST_F(FilesContentTest, AHugeCollectionGoesToTheDatabaseWindow)
+{
+    const QString huge = writeFile("huge.pgn", std::string(onePgn) + "\n" + onePgn);
+    ASSERT_EQ(::truncate(huge.toLocal8Bit().constData(), 2600LL * 1024 * 1024), 0);
+    QString problem;
+    EXPECT_TRUE(window->openGame(huge, false, false, true, &problem)) << problem.toStdString();
+    ASSERT_EQ(recording->dbCalls.size(), 1);
+    EXPECT_EQ(recording->dbCalls.first(), qMakePair(huge, true));
+    EXPECT_EQ(Settings::instance->recentFiles, QStringList{huge});
+
+    // The second tag starts three bytes before the first block's end.
+    std::string padded = std::string(onePgn) + "\n";
+    padded += std::string((1 << 20) - 3 - padded.size(), ' ') + onePgn;
+    ASSERT_EQ(padded.find("[Event", 1), (1u << 20) - 3);
+    EXPECT_TRUE(window->openGame(writeFile("padded.pgn", padded), false, false, false));
+    EXPECT_EQ(recording->dbCalls.size(), 2);
+}
+
 TEST_F(FilesContentTest, RecentFilesShowTheNewestTen)
 {
     QStringList paths;
     for (int i = 0; i < 12; i++) {
-        paths.prepend(writeFile("g" + std::to_string(i) + ".pgn", onePgn));
+        // The newest name has a '&', a blank and a letter beyond ASCII.
+        paths.prepend(writeFile(i == 11 ? "Tom & Jerry \xc3\xbc.pgn" : "g" + std::to_string(i) + ".pgn", onePgn));
         window->recentFile_add(paths.first());
     }
     EXPECT_EQ(Settings::instance->recentFiles, paths);
@@ -244,10 +321,13 @@ TEST_F(FilesContentTest, RecentFilesShowTheNewestTen)
     QStringList shown;
     for (QAction* action : part<QMenu>("menuRecentFiles")->actions()) {
         if (action->isVisible() && !action->isSeparator() && action != part("actionClearRecentFiles")) {
-            shown << action->text();
+            shown << action->data().toString();
         }
     }
     EXPECT_EQ(shown, paths.mid(0, 10));
+    EXPECT_EQ(window->recentFileActions.at(0)->text(), QString(paths.first()).replace("&", "&&"));
+    window->recentFileActions.at(0)->trigger();
+    EXPECT_EQ(plies(), 3u);
 
     // The front path again saves nothing; one further down moves up, once.
     const int saves = Settings::instance->count;
@@ -262,6 +342,19 @@ TEST_F(FilesContentTest, RecentFilesShowTheNewestTen)
     // An entry opens its file.
     window->recentFileActions.at(1)->trigger();
     EXPECT_EQ(plies(), 3u);
+
+    // One whose file is gone says so and keeps the game on the board.
+    const int idNumber = window->mainGame()->getIdNumber();
+    const QString gone = Settings::instance->recentFiles.at(2);
+    ASSERT_TRUE(QFile::remove(gone));
+    {
+        qvgtest::PromptRecorder recorder;
+        window->recentFileActions.at(2)->trigger();
+        ASSERT_EQ(recorder.seen.size(), 1u);
+        EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::critical);
+        EXPECT_EQ(recorder.seen[0].text, "Cannot open " + gone + ": No such file or directory");
+    }
+    EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber);
 
     part("actionClearRecentFiles")->trigger();
     EXPECT_TRUE(Settings::instance->recentFiles.isEmpty());
@@ -373,6 +466,35 @@ TEST_F(FilesContentTest, FilesThatAreNoGamesAreRefusedAtOnceAndNotRemembered)
         EXPECT_TRUE(Settings::instance->recentFiles.isEmpty()) << c.path.toStdString();
         EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber);
     }
+}
+
+// A chess960 game whose start position alone tells its variant (no Variant
+// tag) is read in full, castling moves and all, from a file and pasted; a
+// game of chess whose FEN says nothing of the variant stays chess.
+TEST_F(FilesContentTest, AChess960GameWithoutVariantTagKeepsEveryMove)
+{
+    // A cutechess game of Fischer random chess, without its Variant tag.
+    const std::string first =
+        "[Event \"?\"]\n[White \"Maverick 1.5\"]\n[Black \"Stockfish 7\"]\n[Result \"*\"]\n"
+        "[FEN \"nbbrknrq/pppppppp/8/8/8/8/PPPPPPPP/NBBRKNRQ w KQkq - 0 1\"]\n[SetUp \"1\"]\n\n"
+        "1. d4 d5 2. c3 Nb6 3. e4 dxe4 4. Bxe4 g6 5. g4 c6 6. Qf3 Ne6 7. Nb3 Qf6 8. Qxf6 exf6 9. h4 O-O "
+        "10. Be3 *\n";
+    const QString path = writeFile("frc.pgn", first);
+    qvgtest::PromptRecorder recorder;
+    ASSERT_TRUE(window->openGame(path, false, false, false));
+    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
+    EXPECT_EQ(plies(), 19u);
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, QString::fromStdString(first), -1, true),
+              nullptr);
+    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
+    EXPECT_EQ(plies(), 19u);
+    EXPECT_TRUE(recorder.seen.empty()) << recorder.seen[0].text.toStdString();
+
+    const std::string chess = "[Event \"x\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n1. O-O Kd7 *\n";
+    ASSERT_TRUE(window->openGame(writeFile("chess.pgn", chess), false, false, false));
+    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::standard);
+    EXPECT_EQ(plies(), 2u);
+    EXPECT_EQ(pgnOfMainGame().find("Variant"), std::string::npos) << pgnOfMainGame();
 }
 
 TEST_F(FilesContentTest, Latin1GameReadsAsItsLettersAndIsSavedAsUtf8)

@@ -5,7 +5,8 @@
 # engine game saved, opened from that file and saved again gives the same
 # bytes and the input's header; Save To Database, asked for its file, keeps
 # the game's Event and Site (read back with sqlite3); over a game against
-# Stockfish, File > Open and Ctrl+Q ask first.
+# Stockfish, File > Open asks first, and so does Ctrl+Q once a new tab has
+# put that game on a tab behind it.
 #   keep_xvfb_test.sh PROGRAM BUILD_FOLDER
 set -euo pipefail
 
@@ -184,9 +185,15 @@ shot engine-question
 answer Escape
 wait_for 20 no_dialog || fail "the question over the engine game stays"
 
+# A new tab in front: the engine game behind it is asked about all the same.
+focus_main
+xdotool key --clearmodifiers ctrl+t
+sleep 1
+no_dialog || { shot new-tab; fail "a question on a new tab"; }
+shot new-tab
 focus_main
 xdotool key --clearmodifiers ctrl+q
-wait_for 10 question_up || { shot no-quit-question; fail "Ctrl+Q over the engine game asked nothing"; }
+wait_for 10 question_up || { shot no-quit-question; fail "Ctrl+Q over the engine game behind a new tab asked nothing"; }
 shot quit-question
 answer shift+Tab space
 code=0

@@ -6,6 +6,8 @@
 
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
+#include "common/promptrecorder.h"
+#include "core/board/boardcore.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -69,6 +71,45 @@ TEST_F(TabsTest, ClosingTheLastTabLeavesNoMainTab)
     EXPECT_EQ(window->mainGame(), nullptr);
     // Closing again with no tab does nothing.
     window->tabCloseCurrentTab();
+    EXPECT_EQ(tabs()->count(), 0);
+}
+
+// A tab whose game has moves not saved goes only after Save / Discard /
+// Cancel, and is shown while asked about; on closing the window the games
+// of the other tabs are asked about too (only the current one is
+// auto-saved), and the current tab is the current one again after.
+TEST_F(TabsTest, ATabWithMovesNotSavedIsClosedOnlyWhenTheUserSaysSo)
+{
+    open();
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves e2e4", -1, true),
+              nullptr);
+    ASSERT_TRUE(window->mainGame()->make(quorvel::Move(1, 18), ""));
+    QWidget* edited = tabs()->currentWidget();
+    part("actionNewTab")->trigger();
+    ASSERT_EQ(tabs()->count(), 2);
+    QWidget* fresh = tabs()->currentWidget();
+    ASSERT_NE(fresh, edited);
+
+    qvgtest::PromptRecorder recorder;
+    recorder.keepAnswer = prompts::Keep::cancel;
+    EXPECT_FALSE(window->mayGiveUpOtherTabs());
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 1);
+    emit tabs()->tabCloseRequested(tabs()->indexOf(edited));
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 2);
+    EXPECT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->currentWidget(), edited);
+
+    // A tab with nothing to lose closes without a word.
+    tabs()->setCurrentWidget(fresh);
+    recorder.keepAnswer = prompts::Keep::discard;
+    EXPECT_TRUE(window->mayGiveUpOtherTabs());
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 3);
+    EXPECT_EQ(tabs()->currentWidget(), fresh);
+    part("actionCloseTab")->trigger();
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 3);
+    ASSERT_EQ(tabs()->count(), 1);
+    part("actionCloseTab")->trigger();
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 4);
     EXPECT_EQ(tabs()->count(), 0);
 }
 
