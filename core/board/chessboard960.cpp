@@ -367,7 +367,8 @@ void ChessBoard960::_make(const MoveFull& move, Hist& hist)
         if (diff & CastleQueenSide) hashKey ^= polyglotRandom64[entries[s][1]];
     }
 
-    // Castling is no capture: the half-move count goes on.
+    // Castling is no capture nor a pawn move: the half-move count goes on.
+    quietCnt++;
     enpassant = -1;
 }
 

@@ -96,6 +96,28 @@ TEST(Chess960, CastleFieldReadingAndWriting)
     EXPECT_EQ(random.getFenCastleRights(), "KQkq");
 }
 
+TEST(Chess960, CastlingCountsTowardsTheFiftyMoves)
+{
+    // The FENs after the castling as Stockfish gives them (UCI_Chess960 on).
+    const struct {
+        const char* fen;
+        const char* king;
+        const char* rook;
+        const char* after;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/6KR w K - 5 1", "g1", "h1", "4k3/8/8/8/8/8/8/5RK1 b - - 6 1"},
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "e8", "a8", "2kr3r/8/8/8/8/8/8/4K3 w - - 1 2"},
+    };
+    for (const auto& c : cases) {
+        ChessBoard960 b;
+        b.newGame(c.fen);
+        ASSERT_TRUE(b.checkMake(sq960(c.king), sq960(c.rook), 0)) << c.fen;
+        EXPECT_EQ(b.getFen(false, false), c.after);
+        b.takeBack();
+        EXPECT_EQ(b.getFen(false, false), c.fen);
+    }
+}
+
 TEST(Chess960, CastlingMovesAndTakeBack)
 {
     struct Case {
@@ -132,7 +154,8 @@ TEST(Chess960, CastlingMovesAndTakeBack)
         for (const auto& p : b.pieces) pieceCount += p.type != EMPTY;
         EXPECT_EQ(pieceCount, piecesBefore) << c.fen;
         EXPECT_EQ(b.castleRights[static_cast<int>(xSide(b.side))], 0);
-        EXPECT_EQ(b.quietCnt, 0);
+        // No capture nor pawn move: the fifty-move count goes on.
+        EXPECT_EQ(b.quietCnt, 1) << c.fen;
         EXPECT_EQ(b.hashKey, b.initHashKey()) << c.fen;
         const auto& h = b.histList.back();
         auto t = b.getTransitionList(h);

@@ -19,6 +19,7 @@
 #include "core/board/chessboard.h"
 #include "core/board/chessboard960.h"
 #include "common/testdata.h"
+#include "tests/core/pgntestutil.h"
 
 using namespace quorvel;
 
@@ -294,15 +295,6 @@ std::string askFen(Peer& sf, const std::string& command)
     return line.size() > 5 ? line.substr(5) : line;
 }
 
-// Every field but the half-move clock: ours also restarts on castling and on
-// a lost castle right, Stockfish's only on captures and pawn moves.
-std::string withoutHalfMoves(const std::string& fen)
-{
-    auto f = splitString(fen, ' ');
-    if (f.size() < 6) return fen;
-    return f[0] + " " + f[1] + " " + f[2] + " " + f[3] + " " + f[5];
-}
-
 void randomMoves(ChessBoard& b, std::mt19937& rng, int plies)
 {
     for (int i = 0; i < plies; i++) {
@@ -331,8 +323,8 @@ TEST(UciPositionPeers, StockfishReachesOurPosition)
     int compared = 0;
     auto check = [&](ChessBoard& b) {
         auto theirs = askFen(sf, b.getUciPositionString(Move::illegalMove, moveFormat));
-        EXPECT_EQ(withoutHalfMoves(theirs), withoutHalfMoves(stockfishStyleFen(b)))
-            << b.getUciPositionString(Move::illegalMove, moveFormat);
+        // The half-move clock too: castling and lost castle rights go on counting.
+        EXPECT_EQ(theirs, stockfishStyleFen(b)) << b.getUciPositionString(Move::illegalMove, moveFormat);
         compared++;
     };
 
@@ -367,6 +359,35 @@ TEST(UciPositionPeers, StockfishReachesOurPosition)
         check(b);
     }
     EXPECT_GT(compared, 60);
+}
+
+TEST(UciPositionPeers, StockfishReachesEveryPositionOfTheSharedChess960Games)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", program);
+    QVG_REQUIRE_DATA("pgn/cutechess-fischerrandom.pgn", path);
+    Peer sf(program);
+    ASSERT_TRUE(sf.running());
+    sf.send("uci");
+    ASSERT_EQ(sf.waitFor("uciok", 5000), "uciok");
+    sf.send("setoption name UCI_Chess960 value true");
+    int castlings = 0, compared = 0;
+    for (const auto& g : pgntest::splitGames(pgntest::readFile(path))) {
+        ChessBoard960 game;
+        game.newGame(g.tag("FEN"));
+        PgnRecord record = g.record();
+        ASSERT_TRUE(game.fromMoveList(record, Notation::san, 0));
+        ChessBoard960 b;
+        b.newGame(g.tag("FEN"));
+        for (const Hist& h : game.histList) {
+            ASSERT_TRUE(b.checkMake(h.move.from, h.move.dest, h.move.promotion));
+            castlings += b.histList.back().castled != 0;
+            ASSERT_EQ(askFen(sf, b.getUciPositionString(Move::illegalMove, moveFormat)), stockfishStyleFen(b))
+                << b.getUciPositionString(Move::illegalMove, moveFormat);
+            ++compared;
+        }
+    }
+    EXPECT_GT(castlings, 2);
+    EXPECT_GT(compared, 200);
 }
 
 }  // namespace

@@ -552,7 +552,7 @@ TEST(PgnReaderEquality, GeneratedGamesReadAsRecorded)
     EXPECT_GT(whole, 280u);
     EXPECT_GT(plies, 20000u);
     uint64_t got = digestText(pgn);
-    EXPECT_EQ(got, 0x66abe2a5bf8c523bULL) << std::hex << got;
+    EXPECT_EQ(got, 0x91453d598c1175beULL) << std::hex << got;
 }
 
 TEST(PgnReaderEquality, SharedFilesReadAsRecorded)
@@ -560,7 +560,7 @@ TEST(PgnReaderEquality, SharedFilesReadAsRecorded)
     QVG_REQUIRE_DATA("pgn", dir);
     const std::pair<const char*, uint64_t> files[] = {
         {"anastasian-lewis.pgn", 0x24e61f514a1490bcULL},       {"chessbase-empty-line.pgn", 0x11d50f612e43a3ecULL},
-        {"cutechess-fischerrandom.pgn", 0xa2a67687a4a75dcdULL}, {"molinari-bordais-1979.pgn", 0xe7fd81c8aa83bfbbULL},
+        {"cutechess-fischerrandom.pgn", 0x9cbee7b8546e4bdbULL}, {"molinari-bordais-1979.pgn", 0xe7fd81c8aa83bfbbULL},
         {"uci-moves.pgn", 0x48d8b7a4a017dbedULL},              {"utf8-bom.pgn", 0xe9020dd90f828af4ULL},
     };
     size_t seen = 0;
