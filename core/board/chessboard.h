@@ -21,6 +21,11 @@ constexpr int RandomCastle = 768;
 constexpr int RandomEnPassant = 772;
 constexpr int RandomTurn = 780;
 
+// The largest FEN counters a board keeps: move numbers up to 2000, and a
+// half-move clock up to the plies such a game can hold.
+constexpr int kMaxFenMoveNumber = 2000;
+constexpr int kMaxFenHalfMoves = 2 * kMaxFenMoveNumber;
+
 class ChessBitboard;
 
 class ChessBoard : public BoardCore {

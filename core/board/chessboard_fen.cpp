@@ -131,8 +131,9 @@ void readFen(ChessBoard& board, const std::string& fen)
         const bool epd = fieldCount > 4 && !leadingNumber(fields[4], n);
         const std::string_view quietField = epd ? epdOperand(text, "hmvc") : fieldCount > 4 ? fields[4] : std::string_view();
         const std::string_view fullField = epd ? epdOperand(text, "fmvn") : fieldCount > 5 ? fields[5] : std::string_view();
-        if (leadingNumber(quietField, n) && n >= 0 && n <= 100) board.quietCnt = static_cast<int32_t>(n);
-        if (leadingNumber(fullField, n) && n >= 1 && n <= 2000) board.startFullMove = static_cast<int32_t>(n);
+        // Past 100 the fifty moves may be claimed at once; the count is kept as written.
+        if (leadingNumber(quietField, n) && n >= 0 && n <= kMaxFenHalfMoves) board.quietCnt = static_cast<int32_t>(n);
+        if (leadingNumber(fullField, n) && n >= 1 && n <= kMaxFenMoveNumber) board.startFullMove = static_cast<int32_t>(n);
     }
 
     board._setFenComplete();
@@ -264,8 +265,8 @@ std::string ChessBoard::fenTextError(const std::string& fen) const
         const auto& f = fields[i];
         const bool digits = f.size() <= 6 && f.find_first_not_of("0123456789") == std::string_view::npos;
         const long n = digits ? std::stol(std::string(f)) : -1;
-        if (i == 4 && (n < 0 || n > 100)) return "a half-move clock of " + std::string(f);
-        if (i == 5 && (n < 0 || n > 2000)) return "a move number of " + std::string(f);
+        if (i == 4 && (n < 0 || n > kMaxFenHalfMoves)) return "a half-move clock of " + std::string(f);
+        if (i == 5 && (n < 0 || n > kMaxFenMoveNumber)) return "a move number of " + std::string(f);
     }
     return std::string();
 }

@@ -124,7 +124,8 @@ TEST(ChessBoardFen, FieldsAndCounters)
     } cases[] = {
         {"4k3/8/8/8/8/8/8/4K3 w - - 12 30", 12, 30, -1, Side::white},
         {"4k3/8/8/8/8/8/8/4K3 b - - 12 30", 12, 30, -1, Side::black},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 101 0", 0, 1, -1, Side::white},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 101 0", 101, 1, -1, Side::white},   // past the fifty moves: kept
+        {"4k3/8/8/8/8/8/8/4K3 w - - 4001 80", 0, 80, -1, Side::white},
         {"4k3/8/8/8/8/8/8/4K3 w - - -1 2001", 0, 1, -1, Side::white},
         {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", 0, 1, 44, Side::white},   // kept whoever moves
         {"4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1", 0, 1, -1, Side::black},   // row 4: dropped

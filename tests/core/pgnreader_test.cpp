@@ -690,7 +690,8 @@ TEST(PgnReader, StartFenTextsThatDoNotReadAsWrittenFailTheGame)
         {"4k3/8/8/8/8/8/8/4K3 w - - x 1", "a half-move clock of x"},
         {"4k3/8/8/8/8/8/8/4K3 w - - -5 1", "a half-move clock of -5"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1x", "a move number of 1x"},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 101 60", "a half-move clock of 101"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 4001 60", "a half-move clock of 4001"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 130 60", ""},   // the fifty moves past: the game stays whole
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 2001", "a move number of 2001"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 100 2000", ""},
         {"4k3/8/8/8/8/8/8/4K3 w - -", ""},
