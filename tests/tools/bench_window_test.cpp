@@ -138,6 +138,8 @@ TEST_F(BenchModel, ColumnsDefaultsAndEdits)
     human->name = "Human";
     human->fullName = Config::humanFullName;
     configMng.insert(human, true);
+    // Borrowed over the local network: nothing here to run.
+    add("rm:ann:Stockfish", "", Protocol::uci);
 
     BenchmarkEngineTableModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -156,6 +158,7 @@ TEST_F(BenchModel, ColumnsDefaultsAndEdits)
         const QString params = model.index(r, 1).data().toString();
         EXPECT_EQ(params, name == "Leela" ? "benchmark" : name == "Crafty" ? "bench 3" : "bench") << name.toStdString();
         EXPECT_FALSE(name.contains("Human"));
+        EXPECT_FALSE(name.startsWith("rm:"));
     }
 
     // The same text saves nothing; a new one is stored and saved.

@@ -16,7 +16,9 @@ BenchmarkEngineTableModel::BenchmarkEngineTableModel(QObject* parent) : MyAbstra
     const int n = static_cast<int>(quorvel::configMng.size());
     for (int i = 0; i < n; i++) {
         quorvel::Config* config = quorvel::configMng.getAt(i);
-        if (!config || config->isHuman()) continue;
+        // An engine lent by another computer has no program here: its line
+        // would be the parameters alone, run as a command of their own.
+        if (!config || config->isHuman() || config->command.empty()) continue;
         // Kept in memory; the engines file gets it with the next save.
         if (config->benchmark.empty()) config->benchmark = defaultParameters(config->detectEngineFamily());
         configs.push_back(config);
