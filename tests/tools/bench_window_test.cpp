@@ -139,7 +139,12 @@ TEST_F(BenchModel, ColumnsDefaultsAndEdits)
     human->fullName = Config::humanFullName;
     configMng.insert(human, true);
     // Borrowed over the local network: nothing here to run.
-    add("rm:ann:Stockfish", "", Protocol::uci);
+    auto* borrowed = new Config;
+    borrowed->name = borrowed->fullName = "rm:ann:Stockfish";
+    borrowed->protocol = Protocol::uci;
+    borrowed->netEngine = true;
+    borrowed->detailsPending = false;
+    ASSERT_TRUE(configMng.insert(borrowed, true));
 
     BenchmarkEngineTableModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -18,7 +18,7 @@ BenchmarkEngineTableModel::BenchmarkEngineTableModel(QObject* parent) : MyAbstra
         quorvel::Config* config = quorvel::configMng.getAt(i);
         // An engine lent by another computer has no program here: its line
         // would be the parameters alone, run as a command of their own.
-        if (!config || config->isHuman() || config->command.empty()) continue;
+        if (!config || config->isHuman() || config->netEngine) continue;
         // Kept in memory; the engines file gets it with the next save.
         if (config->benchmark.empty()) config->benchmark = defaultParameters(config->detectEngineFamily());
         configs.push_back(config);
