@@ -363,7 +363,7 @@ TEST_F(TablesSmallDb, StatementsEndingInACommentSortAndPage)
     const QStringList top = tablestest::shellLines(
         sqlite, path, "SELECT w.Name FROM Games g JOIN Players w ON w.ID = g.WhiteID ORDER BY w.Name DESC LIMIT 1");
     ASSERT_EQ(top.size(), 1);
-    for (const QString& tail : {" -- the players", " -- a; b\n", ";  -- the end", " /* kept */ ;", "\n-- one\n-- two"}) {
+    for (const QString tail : {" -- the players", " -- a; b\n", ";  -- the end", " /* kept */ ;", "\n-- one\n-- two"}) {
         SCOPED_TRACE(tail.toStdString());
         TablesModelDb t(path);
         QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
