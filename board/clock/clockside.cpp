@@ -109,6 +109,8 @@ ClockSide::ClockSide(QWidget* parent, Side side_, BoardPurpose purpose_, bool bo
     marker->setStyleSheet("border:1px solid black");
     nameLbl = new QLabel(this);
     nameLbl->setObjectName("nameLabel");
+    // Names come from engines, servers and the user: never read as mark-up.
+    nameLbl->setTextFormat(Qt::PlainText);
     timeLbl = new QLabel(this);
     timeLbl->setObjectName("timeLabel");
     timeLbl->setTextFormat(Qt::RichText);

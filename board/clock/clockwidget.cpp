@@ -53,6 +53,8 @@ ClockWidget::ClockWidget(QWidget* parent, BoardPurpose purpose_, int side_, bool
         outerLayout->addLayout(clockLayout);
         comment = UiLib::createAccessibilyLabel(QString(), this);
         comment->setObjectName("commentLabel");
+        // A move comment is the user's text: "a < b and c > d" is no mark-up.
+        comment->setTextFormat(Qt::PlainText);
         comment->setWordWrap(true);
         comment->setSizePolicy(QSizePolicy::Expanding, comment->sizePolicy().verticalPolicy());
         comment->setStyleSheet("QLabel{color:darkgreen;}");

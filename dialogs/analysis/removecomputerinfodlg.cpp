@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <string>
+
 #include "app/dialogs/windowservices.h"
 #include "board/scene/scenebasic.h"
 #include "core/board/boardcore.h"
@@ -14,6 +16,25 @@
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
+
+namespace {
+
+// A comment read from a file keeps the move's engine text in it as written;
+// the user's own words are what is left once that text is read out.
+bool holdsEngineText(const quorvel::Hist& hist)
+{
+    return hist.commentAsRead && !hist.engineScores.empty() && !hist.comment.empty();
+}
+
+std::string userWords(const quorvel::Hist& hist)
+{
+    if (!holdsEngineText(hist)) return hist.comment;
+    quorvel::Hist words;
+    quorvel::BoardCore::_parseComment(hist.comment, words);
+    return words.engineScores.empty() ? hist.comment : words.comment;
+}
+
+}  // namespace
 
 RemoveComputerInfoDlg::RemoveComputerInfoDlg(QWidget* parent) : MyDialog(parent, QString())
 {
@@ -66,7 +87,7 @@ void RemoveComputerInfoDlg::updateUI()
     quorvel::withBoardLocked(board, [&](const quorvel::BoardCore& b) {
         for (const quorvel::Hist& hist : b.histList) {
             // The comment that opens a side line is the user's comment too.
-            if (!hist.comment.empty() || !hist.leadComment.empty()) {
+            if (!userWords(hist).empty() || !hist.leadComment.empty()) {
                 commentCount++;
             } else if (!hist.engineScores.empty()) {
                 infoCount++;
@@ -97,13 +118,25 @@ void RemoveComputerInfoDlg::accept()
             changes++;
         }
         for (quorvel::Hist& hist : b.histList) {
-            if (scores && !hist.engineScores.empty()) {
-                hist.engineScores.clear();
-                changes++;
-            }
-            if (comments && !hist.comment.empty()) {
-                hist.comment.clear();
-                changes++;
+            if (holdsEngineText(hist)) {
+                // What stays is written afresh: the words without the engine
+                // text, or the scores in the style the file is saved in.
+                const std::string words = userWords(hist);
+                if (scores || !words.empty()) {
+                    if (scores) hist.engineScores.clear();
+                    hist.comment = comments ? std::string() : words;
+                    hist.commentAsRead = false;
+                    changes++;
+                }
+            } else {
+                if (scores && !hist.engineScores.empty()) {
+                    hist.engineScores.clear();
+                    changes++;
+                }
+                if (comments && !hist.comment.empty()) {
+                    hist.comment.clear();
+                    changes++;
+                }
             }
             if (comments && !hist.leadComment.empty()) {
                 hist.leadComment.clear();

@@ -95,11 +95,13 @@ void MoveEvaluationSymbolDlg::reset()
     if (value < 0 || value >= symbolCount) value = static_cast<int>(quorvel::MoveEvaluationSymbol::none);
     ui.symbolButtons[value]->setChecked(true);
     ui.plainTextEdit->setPlainText(QString::fromStdString(record->comment));
+    shownComment = ui.plainTextEdit->toPlainText();
 }
 
 void MoveEvaluationSymbolDlg::accept()
 {
-    record->comment = ui.plainTextEdit->toPlainText().toStdString();
+    const QString text = ui.plainTextEdit->toPlainText();
+    if (text != shownComment) record->comment = text.toStdString();
     for (int value = 0; value < symbolCount; value++) {
         if (ui.symbolButtons[value]->isChecked()) {
             record->mes = static_cast<quorvel::MoveEvaluationSymbol>(value);

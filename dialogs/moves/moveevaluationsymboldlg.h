@@ -4,6 +4,7 @@
 // the dialog is open (for a game in play, a copy it writes back).
 #include <QDialog>
 #include <QList>
+#include <QString>
 
 class QDialogButtonBox;
 class QLabel;
@@ -44,4 +45,8 @@ private:
     void languageChange();
 
     quorvel::Hist* record;
+    // The comment as the editor showed it at the last Reset: the editor
+    // turns some characters (no-break spaces, CR line ends) into others, so
+    // an untouched comment is kept as the record has it.
+    QString shownComment;
 };

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -257,6 +258,27 @@ TEST_F(ClockTest, TheCommentLineShowsTheShownMovesComment)
     settings->clock_showComment = false;
     scene->goMoveAtPly(2);
     EXPECT_TRUE(clock->commentLabel()->isHidden());
+}
+
+// Texts Qt would take for mark-up show as written: a comment and a name.
+TEST_F(ClockTest, CommentsAndNamesShowAsPlainText)
+{
+    const QString text = "a < b and c > d";
+    ASSERT_TRUE(Qt::mightBeRichText(text));
+    settings->clock_showComment = true;
+    attached("e2e4 e7e5");
+    {
+        quorvel::BoardCore* own = scene->getGame()->getBoard();
+        std::lock_guard<std::mutex> guard(own->dataMutex);
+        own->histList[1].comment = text.toStdString();
+    }
+    scene->cloneBoards();
+    clock->slot_showComment();
+    EXPECT_EQ(clock->commentLabel()->text(), text);
+    EXPECT_EQ(clock->commentLabel()->textFormat(), Qt::PlainText);
+    for (ClockSide* side : clock->findChildren<ClockSide*>()) {
+        EXPECT_EQ(side->findChild<QLabel*>("nameLabel")->textFormat(), Qt::PlainText);
+    }
 }
 
 TEST_F(ClockTest, ADoubleClickAsksForTheGameSetup)

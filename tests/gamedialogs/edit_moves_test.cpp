@@ -8,10 +8,15 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 #include <QToolButton>
 
 #include "common/promptrecorder.h"
 #include "core/base/types.h"
+#include "core/board/boardfactory.h"
+#include "core/text/pgnreader.h"
 #include "dialogs/moves/exclusivemovedialog.h"
 #include "dialogs/moves/moveevaluationsymboldlg.h"
 #include "engine/player/player.h"
@@ -267,6 +272,57 @@ TEST_F(MoveSymbolsTest, ResetClearCancelAndANonAsciiComment)
     okOf(dlg)->click();
     EXPECT_EQ(record.comment, "Très fort — 強い");
     EXPECT_EQ(record.mes, quorvel::MoveEvaluationSymbol::good);
+}
+
+// A PGN game whose comments hold characters the comment editor turns into
+// others: setting, changing and clearing symbols through the dialog reaches
+// the game, and the saved text reads back with every untouched comment and
+// every other glyph ($146, $220) as it was.
+TEST_F(MoveSymbolsTest, SymbolEditsLeaveCommentsAndGlyphsThroughPgn)
+{
+    const std::string pgn = "1. e4 $1 $146 {Fort\xC2\xA0!} e5 {a\rb} 2. Nf3 $2 $220 {x\xE2\x80\xA8y} *";
+    std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(quorvel::ChessVariant::standard));
+    board->newGame("");
+    quorvel::PgnRecord record;
+    record.moves = pgn;
+    ASSERT_TRUE(board->fromMoveList(record, quorvel::Notation::san, 0));
+    ASSERT_EQ(board->histList.size(), 3u);
+    const std::vector<quorvel::Hist> before = board->histList;
+
+    const struct {
+        const char* button;   // null: OK without touching anything
+        quorvel::MoveEvaluationSymbol expected;
+    } table[] = {
+        {"interestingRadioButton", quorvel::MoveEvaluationSymbol::interesting},   // changed
+        {"brilliantRadioButton", quorvel::MoveEvaluationSymbol::brilliant},       // set
+        {"noneRadioButton", quorvel::MoveEvaluationSymbol::none},                 // cleared
+    };
+    for (size_t i = 0; i < 3; i++) {
+        MoveEvaluationSymbolDlg dlg("move", &board->histList[i], nullptr);
+        button(dlg, table[i].button)->click();
+        okOf(dlg)->click();
+        EXPECT_EQ(board->histList[i].mes, table[i].expected) << i;
+    }
+
+    const std::string saved = board->toMoveListString(quorvel::Notation::san, 0, true,
+                                                      quorvel::CommentComputerInfoType::none, false, 0);
+    std::unique_ptr<quorvel::BoardCore> reread(quorvel::createBoard(quorvel::ChessVariant::standard));
+    reread->newGame("");
+    record.moves = saved;
+    ASSERT_TRUE(reread->fromMoveList(record, quorvel::Notation::san, 0)) << saved;
+    ASSERT_EQ(reread->histList.size(), 3u) << saved;
+    for (size_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(saved);
+        EXPECT_EQ(reread->histList[i].comment, before[i].comment) << i;
+        EXPECT_EQ(reread->histList[i].mes, table[i].expected) << i;
+        EXPECT_EQ(reread->histList[i].nags, before[i].nags) << i;
+    }
+
+    // A comment the user did edit is stored as typed.
+    MoveEvaluationSymbolDlg dlg("e4", &board->histList[0], nullptr);
+    dlg.findChild<QPlainTextEdit*>("plainTextEdit")->setPlainText("new");
+    okOf(dlg)->click();
+    EXPECT_EQ(board->histList[0].comment, "new");
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/board/boardfactory.h"
 #include "core/board/lockedreads.h"
+#include "core/text/pgnreader.h"
 #include "dialogs/analysis/removecomputerinfodlg.h"
 #include "gamedialogsfixture.h"
 
@@ -174,6 +180,63 @@ TEST_F(RemoveInfoTest, TheScenesCopiesFollowTheRemoval)
     quorvel::withBoardLocked(window.scene->getShowBoard(), [](const quorvel::BoardCore& b) {
         for (const quorvel::Hist& h : b.histList) EXPECT_TRUE(h.comment.empty());
     });
+}
+
+// A game read from a file keeps each move's engine text inside its comment.
+// Each box removes its own part of that text: saved and read again, the
+// removed part stays away and the other part is still there.
+TEST_F(RemoveInfoTest, EngineTextReadFromAFileGoesWithTheComputerInfoOnly)
+{
+    const std::string moves = "1. e4 {+0.25/20 1.2s} e5 {-0.10/18 0.9s; idea} 2. Nf3 {[%eval 0.31] [%d 12] nice} *";
+    struct Case {
+        const char* label;
+        bool scores, comments;
+        int infoCount, commentCount;
+        std::vector<std::string> commentsLeft;
+        size_t scoresLeft;
+    };
+    const Case cases[] = {
+        {"computer info", true, false, 1, 2, {"", "idea", "nice"}, 0},
+        {"comments", false, true, 1, 2, {"", "", ""}, 3},
+        {"both", true, true, 1, 2, {"", "", ""}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        quorvel::Game* game = openGame("[White \"A\"]\n[Black \"B\"]\n\n" + moves + "\n")->getGame();
+        RemoveComputerInfoDlg dlg(nullptr);
+        EXPECT_EQ(info(dlg).toStdString(),
+                  QString("#Computer info: %1, #comments: %2").arg(c.infoCount).arg(c.commentCount).toStdString());
+        box(dlg, "removeCompInfoCheckBox")->setChecked(c.scores);
+        box(dlg, "removeCommentCheckBox")->setChecked(c.comments);
+        okOf(dlg)->click();
+
+        std::string saved;
+        quorvel::withBoardLocked(game->getBoard(), [&](const quorvel::BoardCore& b) {
+            saved = b.toMoveListString(quorvel::Notation::san, 0, true, quorvel::CommentComputerInfoType::standard,
+                                       true, 1);
+        });
+        SCOPED_TRACE(saved);
+        std::unique_ptr<quorvel::BoardCore> back(quorvel::createBoard(quorvel::ChessVariant::standard));
+        back->newGame("");
+        quorvel::PgnRecord record;
+        record.moves = saved;
+        ASSERT_TRUE(back->fromMoveList(record, quorvel::Notation::san, quorvel::parseComputerInfo));
+        ASSERT_EQ(back->histList.size(), 3u);
+        size_t scores = 0;
+        for (size_t i = 0; i < 3; i++) {
+            const quorvel::Hist& h = back->histList[i];
+            std::string comment = h.comment;
+            if (!h.engineScores.empty() && h.engineScores.front().hasScore()) {
+                scores++;
+                // Only the user's words count: the engine text is read again.
+                quorvel::Hist user;
+                quorvel::BoardCore::_parseComment(comment, user);
+                comment = user.comment;
+            }
+            EXPECT_EQ(comment, c.commentsLeft[i]) << i;
+        }
+        EXPECT_EQ(scores, c.scoresLeft);
+    }
 }
 
 }  // namespace
