@@ -474,10 +474,14 @@ void IcsCtrlWidget::addResult(const Game* game, const Result& result, const std:
 
 void IcsCtrlWidget::endShownGame(int gameNumber)
 {
+    const std::optional<IcsShowingGame> shown = icsMng.showing_find(gameNumber);
     const int idNumber = icsMng.showing_clear(gameNumber);
     if (Game* game = idNumber > 0 ? gameMng.getGameWithIdNumber(idNumber) : nullptr) {
         game->onlineMode = 0;
         game->gameOver(Result(ResultType::noresult, ReasonType::abort));
+        // The user's own game cut off (connection lost, logged out) keeps its
+        // moves in the game log, as one the server ended would.
+        if (shown && shown->playing && plyCount(game->getBoard()) > 0) RemoteBaseWidget::logGame(game, sessionHost());
     }
 }
 

@@ -505,6 +505,14 @@ TEST_F(IcsServerGame, ACutConnectionEndsTheGameAndTheSession)
     EXPECT_EQ(panel->timerId, -1);
     EXPECT_FALSE(panel->sessionActive);
     EXPECT_EQ(shownGame(7), nullptr);
+    // The moves played before the cut are in the game log, without a result.
+    QProcess extract;
+    extract.start("/usr/games/pgn-extract", {"-s", settings->log_game_path});
+    ASSERT_TRUE(extract.waitForFinished(20000));
+    const QString out = QString::fromLatin1(extract.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("[White \"Stockfish\"]")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\n1. ")) << out.toStdString();
+    EXPECT_TRUE(out.contains("[Result \"*\"]")) << out.toStdString();
 }
 
 // Disconnecting, or connecting again, ends the games of the session: no
