@@ -252,8 +252,7 @@ bool BookPolyglot::_changedOnDisk() const
     if (now.size == fileStamp.size && now.mtimeNs == fileStamp.mtimeNs && now.device == fileStamp.device
         && now.inode == fileStamp.inode)
         return false;
-    report(ReportKind::error, "Error: book " + path
-                                  + " was changed on disk since it was loaded; not saved. Reload the book first");
+    report(ReportKind::error, "Error: book " + path + " was changed on disk since it was loaded; not saved");
     return true;
 }
 
