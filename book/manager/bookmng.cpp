@@ -71,6 +71,11 @@ int cRandom()
     return std::rand();
 }
 
+bool suppliesPlayMoves(const Book& book)
+{
+    return book.type != BookType::epd && book.type != BookType::pgn && book.type != BookType::egtb;
+}
+
 BoardCore* boardOf(Game* game)
 {
     auto a = Book::gameAccess();
@@ -426,6 +431,11 @@ void BookMng::probe(Game* game, bool random, MoveAnswer fn)
     if (usable.empty()) return noMove();
 
     if (random) {
+        // Opening-line books and the tablebase book answer every play probe
+        // with no move: picked, they would hide the moves of the books that play.
+        auto silent = [](const BookPtr& b) { return !suppliesPlayMoves(*b); };
+        usable.erase(std::remove_if(usable.begin(), usable.end(), silent), usable.end());
+        if (usable.empty()) return noMove();
         const size_t n = usable.size();
         const size_t pick = n == 1 ? 0 : static_cast<size_t>(cRandom()) % n;
         // From here the book answers fn, exactly once.

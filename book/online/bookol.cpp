@@ -422,7 +422,8 @@ void BookOL::parseReply_chessdb(Record& record, const QString& text)
                 }
             }
             if (abandoned) continue;
-            if (!makeBookMove(board, move, 0, bm)) continue;
+            // The reply writes a promotion as "e7e8q": the piece goes with it.
+            if (!makeBookMove(board, move, move.promotion, bm)) continue;
             bm.hist.move.value = score;
             kept.push_back(std::move(bm));
         }

@@ -220,10 +220,40 @@ void BookPolyglot::reload()
     // The file is read aside; probes keep the old entries until the swap.
     std::vector<BookPolyglotItem> fresh;
     bool sync = false;
+    // Taken before the read: a change while reading counts as a change.
+    FileStamp stamp = stampOf(path);
     readFile(path, fresh, sync);
     std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
     data.swap(fresh);
     fileInSync = sync;
+    fileStamp = std::move(stamp);
+}
+
+BookPolyglot::FileStamp BookPolyglot::stampOf(const std::string& file)
+{
+    FileStamp stamp;
+    stamp.path = file;
+    struct stat st;
+    if (file.empty() || ::stat(file.c_str(), &st) != 0) return stamp;
+    stamp.present = true;
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    return stamp;
+}
+
+bool BookPolyglot::_changedOnDisk() const
+{
+    // Only the file this book read or wrote; a new path is a new file.
+    if (!fileStamp.present || fileStamp.path != path) return false;
+    const FileStamp now = stampOf(path);
+    if (!now.present) return false;
+    if (now.size == fileStamp.size && now.mtimeNs == fileStamp.mtimeNs && now.device == fileStamp.device
+        && now.inode == fileStamp.inode)
+        return false;
+    report(ReportKind::error, "Error: book " + path + " was changed on disk since it was loaded; not saved");
+    return true;
 }
 
 void BookPolyglot::readFile(const std::string& file, std::vector<BookPolyglotItem>& fresh, bool& sync) const
@@ -524,6 +554,7 @@ bool BookPolyglot::save(const BookMove* move, ChessVariant v)
 bool BookPolyglot::_writeOne(int64_t index)
 {
     if (index < 0 || static_cast<size_t>(index) >= data.size()) return false;
+    if (_changedOnDisk()) return false;
     if (getFileSize(path) != static_cast<int64_t>(data.size()) * 16) return _write();
     FILE* f = std::fopen(path.c_str(), "r+b");
     if (!f) return false;
@@ -531,12 +562,13 @@ bool BookPolyglot::_writeOne(int64_t index)
     swapItem(item);
     bool ok = std::fseek(f, static_cast<long>(index * 16), SEEK_SET) == 0 && std::fwrite(&item, 16, 1, f) == 1;
     ok = std::fclose(f) == 0 && ok;
+    if (ok) fileStamp = stampOf(path);
     return ok;
 }
 
 bool BookPolyglot::_write()
 {
-    if (data.empty() || path.empty()) return false;
+    if (data.empty() || path.empty() || _changedOnDisk()) return false;
     std::vector<BookPolyglotItem> out(data);
     for (auto& item : out) swapItem(item);
     // A new file of a unique name beside the old one, then one rename: a
@@ -563,6 +595,7 @@ bool BookPolyglot::_write()
         return false;
     }
     fileInSync = true;
+    fileStamp = stampOf(path);
     return true;
 }
 

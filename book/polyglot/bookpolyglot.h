@@ -113,8 +113,23 @@ private:
     bool _write();
     bool _writeOne(int64_t index);
 
+    // The file as it was when read or last written here.
+    struct FileStamp {
+        std::string path;
+        bool present = false;
+        int64_t size = 0;
+        int64_t mtimeNs = 0;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+    };
+    static FileStamp stampOf(const std::string& file);
+    // True (and said) when the file at path is no longer the one read or
+    // written here: saving over it would lose what another program wrote.
+    bool _changedOnDisk() const;
+
     mutable WriterFirstSharedMutex dataMutex;
     std::vector<BookPolyglotItem> data;
+    FileStamp fileStamp;
     // The file holds exactly the entries in memory, so one entry may be
     // written in place at its index.
     bool fileInSync = false;

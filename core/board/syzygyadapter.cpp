@@ -91,6 +91,9 @@ Result ChessBoard::probeEgtb(int maxPieces, bool& failed) const
         failed = true;
         return result;
     }
+    // The prober's mate code reads as a win, but the side to move is the one mated.
+    if (r == Tablebase::TB_RESULT_CHECKMATE)
+        return Result(pos.turn ? ResultType::loss : ResultType::win, ReasonType::adjudication_egtb);
     return Result(syzygyWdlToResultType(r & 0xF, pos.turn), ReasonType::adjudication_egtb);
 }
 

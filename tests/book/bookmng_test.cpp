@@ -19,6 +19,7 @@
 #include "book/manager/bookfactories.h"
 #include "book/manager/bookmng.h"
 #include "book/polyglot/bookpolyglot.h"
+#include "book/sanhelper.h"
 #include "book/tablebase/egtbbook.h"
 #include "common/testdata.h"
 #include "core/base/helpers.h"
@@ -304,6 +305,44 @@ TEST_F(BookMngTest, RandomChoiceCoversEveryWorkableBook)
         ++chosen[game.probeMap.begin()->first];
     }
     EXPECT_EQ(chosen.size(), 2u);
+}
+
+// Opening-line books (EPD, PGN) never give a move for play: listed beside a
+// Polyglot book they must not take the probe from it.
+TEST_F(BookMngTest, BooksWithoutPlayMovesLeaveThePickToThePolyglotBook)
+{
+    BookMng mng;
+    std::ofstream(dir.file("lines.pgn")) << "[Event \"x\"]\n\n1. d4 d5 2. c4 *\n";
+    std::ofstream(dir.file("positions.epd"))
+        << "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - id \"d4\";\n";
+    ASSERT_TRUE(mng.add(ChessVariant::standard, dir.file("lines.pgn")));
+    ASSERT_TRUE(mng.add(ChessVariant::standard, dir.file("positions.epd")));
+    ASSERT_TRUE(mng.add(ChessVariant::standard, bookCopy("lasker.bin")));
+
+    board.newGame("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1");
+    MoveFull d5;
+    ASSERT_TRUE(booktest::findSan(board, "d5", &d5));
+    for (int i = 0; i < 30; ++i) {
+        int calls = 0;
+        Move got = Move::illegalMove;
+        mng.probe(g(), true, [&](Move m) {
+            ++calls;
+            got = m;
+        });
+        ASSERT_EQ(calls, 1);
+        ASSERT_EQ(got, Move(d5.from, d5.dest, d5.promotion)) << "probe " << i;
+    }
+
+    // Without a book that plays, the answer is still exactly one "no move".
+    ASSERT_TRUE(mng.removeByPath(dir.file("lasker.bin")));
+    int calls = 0;
+    Move got = d5;
+    mng.probe(g(), true, [&](Move m) {
+        ++calls;
+        got = m;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(got, Move::illegalMove);
 }
 
 TEST_F(BookMngTest, FixedSeedRepeatsThePicks)

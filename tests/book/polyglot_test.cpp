@@ -2,6 +2,7 @@
 // picks, edits and writing, against Debian's polyglot tool and the GNU
 // Chess book, and probes racing a reload.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -461,6 +463,70 @@ TEST(Polyglot, InPlaceWriteNeverHitsAShiftedEntry)
     raw = readRaw(tmp.file("c.bin"));
     EXPECT_EQ(raw[0], (RawEntry{3, 0x31c, 65535, 1}));
     EXPECT_FALSE(book.save(nullptr));
+}
+
+// Another program replaces or rewrites the book file while it is loaded: a
+// later save from memory must not overwrite the new file.
+TEST(Polyglot, FileChangedOnDiskIsNotOverwritten)
+{
+    qvgtest::TempDir tmp;
+    const std::string path = tmp.file("b.bin");
+    const std::vector<RawEntry> mine = {{3, 0x31c, 7, 0}, {5, 0x21c, 5, 0}};
+    const std::vector<RawEntry> theirs = {{2, 0x111, 9, 0}, {6, 0x222, 4, 0}};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"rewritten longer in place", [&] { writeRaw(path, {{1, 0x10, 1, 0}, {2, 0x20, 2, 0}, {9, 0x30, 3, 0}}); }},
+        {"replaced by a rename",
+         [&] {
+             writeRaw(tmp.file("new.bin"), theirs);
+             ASSERT_EQ(std::rename(tmp.file("new.bin").c_str(), path.c_str()), 0);
+         }},
+        {"rewritten in place, same size",
+         [&] {
+             writeRaw(path, theirs);
+             const struct timespec times[2] = {{1000000, 0}, {1000000, 0}};   // unlike any time of now
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(path, mine);
+        BookPolyglot book;
+        book.loadData(path);
+        ASSERT_EQ(book.size(), 2);
+        c.change();
+        const auto onDisk = readRaw(path);
+
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(book.update(5, 0x21c, 40, 0, true, true));   // in place
+        EXPECT_FALSE(book.update(4, 0x333, 1, 0, true, true));    // new entry, whole file
+        EXPECT_FALSE(book.save());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readRaw(path), onDisk);
+        EXPECT_NE(said.find("Error: book " + path + " was changed on disk since it was loaded; not saved"),
+                  std::string::npos)
+            << said;
+
+        // Read again, the book saves as before.
+        book.reload();
+        EXPECT_TRUE(book.update(onDisk[0].key, onDisk[0].move, 50, 0, true, true));
+        EXPECT_EQ(readRaw(path)[0].weight, 50);
+        EXPECT_TRUE(book.update(77, 0x444, 1, 0, true, true));
+        EXPECT_TRUE(book.update(77, 0x444, 8, 0, true, true));
+        EXPECT_EQ(readRaw(path), toRaw(book.items()));
+    }
+
+    // A book saved under a new name still overwrites whatever is there.
+    writeRaw(path, mine);
+    BookPolyglot book;
+    book.loadData(path);
+    book.path = tmp.file("other.bin");
+    writeRaw(book.path, theirs);
+    EXPECT_TRUE(book.save());
+    EXPECT_EQ(readRaw(book.path), mine);
 }
 
 TEST(Polyglot, AddingGamesBySideAndByScore)

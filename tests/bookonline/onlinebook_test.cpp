@@ -209,6 +209,29 @@ TEST_F(OnlineBook, CloudReplyParsedInOrderWithFieldsAndFirstPickAtSmallTop100)
     EXPECT_EQ(book.pendingCount(), 0);
 }
 
+// The cloud service writes promotions with their piece letter: the move keeps
+// its piece, so the best move of the reply is not lost to a worse one.
+TEST_F(OnlineBook, CloudPromotionsKeepTheirPiece)
+{
+    service.handler = [](const QString&) {
+        return FakeService::Answer{true, 200,
+                                   "move:e7e8q,score:20000,rank:2,winrate:99|move:e7e8n,score:50,rank:1,winrate:60|"
+                                   "move:e1d2,score:0,rank:0,winrate:50",
+                                   0};
+    };
+    BookOL book(0);
+    auto board = boardAt("6k1/4P3/8/8/8/8/8/4K3 w - - 0 1");
+    auto a = std::make_shared<Answered>();
+    book.probe(board.get(), 2000, params(20, 10), recorder(a));
+    ASSERT_TRUE(waitFor([&] { return a->calls > 0; }, 3000));
+    ASSERT_EQ(a->moves.size(), 3u);
+    EXPECT_EQ(coord(*board, a->moves[0].hist.move), "e7e8q");
+    EXPECT_EQ(coord(*board, a->moves[1].hist.move), "e7e8n");
+    EXPECT_EQ(coord(*board, a->moves[2].hist.move), "e1d2");
+    EXPECT_EQ(coord(*board, a->move), "e7e8q");
+    EXPECT_EQ(a->move.promotion, QUEEN);
+}
+
 TEST_F(OnlineBook, ExplorerAndTablebaseReplies)
 {
     service.handler = [](const QString& target) {

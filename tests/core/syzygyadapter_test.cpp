@@ -121,6 +121,10 @@ TEST_F(SyzygyAdapter, ResultsOfRealTables)
         {"7k/8/8/8/8/8/8/KBN5 w - - 80 1", ResultType::draw},   // cursed win
         {"7k/8/8/8/8/8/8/KBN5 b - - 80 1", ResultType::draw},   // blessed loss
         {"7k/8/8/8/8/8/8/KBN5 b - - 0 1", ResultType::win},
+        // Already mated: the side to move has lost.
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", ResultType::win},
+        {"7K/6q1/6k1/8/8/8/8/8 w - - 0 1", ResultType::loss},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", ResultType::draw},   // stalemate
     };
     for (const auto& c : cases) {
         ChessBoard board;
