@@ -51,7 +51,8 @@ SyzygyPos createSyzygyPos(const ChessBoard& board)
     if (white & ChessBoard::CastleQueenSide) castling += 2;
     pos.castling = static_cast<uint8_t>(castling);
     pos.ep = board.enpassant > 0 ? static_cast<uint8_t>(board.enpassant ^ 56) : 0;
-    pos.rule50 = static_cast<uint8_t>(board.quietCnt);
+    // The prober keeps the count in a byte: past 255 it would wrap to a small one.
+    pos.rule50 = static_cast<uint8_t>(std::clamp(board.quietCnt, 0, 255));
     return pos;
 }
 

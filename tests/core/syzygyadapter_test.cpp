@@ -120,6 +120,7 @@ TEST_F(SyzygyAdapter, ResultsOfRealTables)
         // Won and lost inside the fifty-move rule, saved by it here.
         {"7k/8/8/8/8/8/8/KBN5 w - - 80 1", ResultType::draw},   // cursed win
         {"7k/8/8/8/8/8/8/KBN5 b - - 80 1", ResultType::draw},   // blessed loss
+        {"7k/8/8/8/8/8/8/KBN5 w - - 300 1", ResultType::draw},  // the fifty moves long past
         {"7k/8/8/8/8/8/8/KBN5 b - - 0 1", ResultType::win},
         // Already mated: the side to move has lost.
         {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", ResultType::win},
