@@ -65,8 +65,9 @@ TEST(SyzygyPosition, BoardToProberForm)
     board.newGame("8/8/8/4k3/8/8/8/KR6 w - - 37 200");
     pos = createSyzygyPos(board);
     EXPECT_EQ(pos.rule50, 37);
+    // Past what a byte holds the count stays long past the fifty moves.
     board.quietCnt = 300;
-    EXPECT_EQ(createSyzygyPos(board).rule50, 300 & 0xFF);
+    EXPECT_EQ(createSyzygyPos(board).rule50, 255);
     EXPECT_EQ(pos.castling, 0);
 }
 
