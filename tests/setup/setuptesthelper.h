@@ -46,6 +46,22 @@ public:
         quorvel::configMng.insert(config.get(), false);
         configs.push_back(std::move(config));
     }
+    // A combination of the named members, which need not be in the list.
+    void addMix(const std::string& name, quorvel::MixType type, const std::vector<std::string>& members)
+    {
+        auto config = std::make_unique<quorvel::Config>();
+        config->name = config->fullName = name;
+        config->protocol = quorvel::Protocol::mix;
+        config->mixType = type;
+        config->detailsPending = false;
+        for (const std::string& member : members) {
+            quorvel::MixConfig entry;
+            entry.name = member;
+            config->engines.push_back(entry);
+        }
+        quorvel::configMng.insert(config.get(), false);
+        configs.push_back(std::move(config));
+    }
     ~EngineConfigs()
     {
         for (const auto& config : configs) quorvel::configMng.remove(config->name);
