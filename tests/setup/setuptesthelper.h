@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,10 @@ struct StandInWindow : NullWindowServices {
 // Configurations that live for one test and leave the list as it was.
 class EngineConfigs {
 public:
-    void add(const std::string& name, const std::string& program)
+    void add(const std::string& name, const std::string& program, const std::set<std::string>& variants = {})
     {
         auto config = std::make_unique<quorvel::Config>();
+        config->variantSet = variants;
         config->name = config->fullName = name;
         config->protocol = quorvel::Protocol::uci;
         config->command = program;
