@@ -350,6 +350,22 @@ bool ConfigMng::netEngine_logout()
     return unlinkIf([](const std::string& key, const Config*) { return RemotePlayer::isRemoteName(key); });
 }
 
+// A combination holds no variants of its own: it plays where its engines
+// do. One without any of its engines in the list keeps its own answer, so
+// it stays in sight and a game with it can tell what is missing.
+bool ConfigMng::supportsVariantLocked(const Config& config, ChessVariant variant, int depth) const
+{
+    if (config.protocol != Protocol::mix || depth > 8) return config.supportVariant(variant);
+    bool found = false;
+    for (const auto& member : config.engines) {
+        auto it = configMap.find(toKey(member.name));
+        if (it == configMap.end() || it->second == &config || it->second->isHuman()) continue;
+        if (!supportsVariantLocked(*it->second, variant, depth + 1)) return false;
+        found = true;
+    }
+    return found || config.supportVariant(variant);
+}
+
 std::vector<Config*> ConfigMng::configListLocked(ChessVariant variant,
                                                  const std::set<ConfigSelection>& selections) const
 {
@@ -360,7 +376,7 @@ std::vector<Config*> ConfigMng::configListLocked(ChessVariant variant,
             if (selections.count(ConfigSelection::human)) list.push_back(config);
         } else if (config->netEngine) {
             if (selections.count(ConfigSelection::netEngine)) list.push_back(config);
-        } else if (variant == ChessVariant::unknown || config->supportVariant(variant)) {
+        } else if (variant == ChessVariant::unknown || supportsVariantLocked(*config, variant, 0)) {
             ConfigSelection kind;
             switch (config->protocol) {
             case Protocol::uci: kind = ConfigSelection::uci; break;

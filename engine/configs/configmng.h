@@ -123,6 +123,7 @@ private:
     bool insertLocked(Config* config, bool own);
     Config* findLocked(const std::string& name) const;
     std::vector<Config*> configListLocked(ChessVariant variant, const std::set<ConfigSelection>& selections) const;
+    bool supportsVariantLocked(const Config& config, ChessVariant variant, int depth) const;
     // Unlinks every entry the test picks; true when at least one was.
     bool unlinkIf(const std::function<bool(const std::string& key, const Config*)>& pick);
     void notifyChange() const;

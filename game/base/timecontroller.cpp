@@ -514,7 +514,8 @@ void GameTimeController::setupClocksBeforeThinking(Side side, int plyCount)
     } else if (tc.mode == TimeControlMode::standard || tc.mode == TimeControlMode::allmoves) {
         // No increment before either side's first move.
         if (plyCount >= 2 && tc.addIncrement) timeLeft[sd] += tc.increment;
-        if (tc.mode == TimeControlMode::standard && tc.moves != 0 && plyCount >= 4 && (plyCount / 2) % tc.moves == 0) {
+        // Plies 0 and 1 are the first period, given at the start.
+        if (tc.mode == TimeControlMode::standard && tc.moves != 0 && plyCount >= 2 && (plyCount / 2) % tc.moves == 0) {
             timeLeft[sd] += tc.time;
         }
     }

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSizeGrip>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +26,8 @@
 #include "core/board/boardcore.h"
 #include "dialogs/chess960/chess960positionselectorwidget.h"
 #include "dialogs/positioneditor/editwidget.h"
+#include "engine/config/config.h"
+#include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -289,6 +292,30 @@ QString GameSetupDialog::startFenProblem(const std::string& fen) const
     return QString();
 }
 
+QString GameSetupDialog::combinationProblem(const std::string& player) const
+{
+    const quorvel::Config* config = quorvel::configMng.get(player);
+    if (!config || config->protocol != quorvel::Protocol::mix) return QString();
+    // The player pool leaves out members it cannot build: a combination left
+    // without enough of them would never get ready, and its game would wait
+    // forever.
+    quorvel::Config playable = *config;
+    QStringList missing;
+    playable.engines.clear();
+    for (const quorvel::MixConfig& member : config->engines) {
+        const quorvel::Config* memberConfig = quorvel::configMng.get(member.name);
+        if (memberConfig && !memberConfig->isHuman() && memberConfig->isValid()
+            && quorvel::ConfigMng::toKey(memberConfig->name) != quorvel::ConfigMng::toKey(config->name)) {
+            playable.engines.push_back(member);
+        } else {
+            missing << QString::fromStdString(member.name);
+        }
+    }
+    if (missing.isEmpty() || playable.isValid()) return QString();
+    return tr("The engine combination %1 cannot play: its engines %2 are not in the engine list, or are no engines.")
+        .arg(QString::fromStdString(player), missing.join(", "));
+}
+
 bool GameSetupDialog::saveSettings()
 {
     const std::string fen = ui.fenLineEdit->text().trimmed().toStdString();
@@ -296,6 +323,13 @@ bool GameSetupDialog::saveSettings()
     if (!problem.isEmpty()) {
         refuse(problem);
         return false;
+    }
+    for (const PlayerSelectionWidget* side : {ui.m_whiteWidget, ui.m_blackWidget}) {
+        const QString combination = combinationProblem(side->currentSelection().toStdString());
+        if (!combination.isEmpty()) {
+            refuse(combination);
+            return false;
+        }
     }
 
     gameMng.setHumanName(ui.m_blackWidget->humanName().toStdString(), Side::black);

@@ -72,6 +72,9 @@ private:
     void addEngine();
     // The message that refuses the start FEN; empty when it can be played.
     QString startFenProblem(const std::string& fen) const;
+    // The message that refuses an engine combination too few of whose
+    // engines are still in the engine list; empty for any other player.
+    QString combinationProblem(const std::string& player) const;
     void refuse(const QString& text);
 
     // By side: 0 black, 1 white.

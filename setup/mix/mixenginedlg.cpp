@@ -192,18 +192,17 @@ void MixEngineDlg::on_createBtn_clicked(bool)
         return;
     }
 
-    auto* fresh = new Config();
+    // A rebuilt combination keeps what this dialog does not show (its Elo,
+    // logo, country, comment, colour), which the engine list lets the user set.
+    auto* fresh = config ? new Config(*config) : new Config();
     fresh->protocol = quorvel::Protocol::mix;
     fresh->name = name;
     fresh->fullName = name;
     fresh->mixType = static_cast<quorvel::MixType>(ui.mixEngineWidget->getCombineType());
     fresh->engines = members;
     fresh->detailsPending = false;
-    if (config) {
-        fresh->color = config->color;
-    } else {
-        fresh->createRandomColor();
-    }
+    fresh->netEngine = false;
+    if (!config) fresh->createRandomColor();
     if (!fresh->isValid()) {
         delete fresh;
         emit signalShowErrorMsg(tr("Error: can't create new engine combination"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -262,23 +263,33 @@ TEST(GameTimeController, CreateFromFillsBothClocks) {
 }
 
 TEST(GameTimeController, IncrementsAndPeriodsByPly) {
-    GameTimeController g;
-    ManualClock clock;
-    clock.attach(g);
-    const TimeController tc = make(TimeControlMode::standard, 40, 100, 2, 0.5);
-    g.createFrom(tc, Side::black);
-    g.createFrom(tc, Side::white);
+    // A new period starts as each side begins its move moves * k + 1.
+    const struct {
+        int moves;
+        std::set<int> periodPlies;
+    } cases[] = {{40, {80, 81, 160, 161}},
+                 {1, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                 {2, {4, 5, 8, 9}}};
+    for (const auto& c : cases) {
+        GameTimeController g;
+        ManualClock clock;
+        clock.attach(g);
+        const TimeController tc = make(TimeControlMode::standard, c.moves, 100, 2, 0.5);
+        g.createFrom(tc, Side::black);
+        g.createFrom(tc, Side::white);
 
-    for (int ply = 0; ply <= 170; ++ply) {
-        const Side side = ply % 2 == 0 ? Side::white : Side::black;
-        const double before = g.getTimeLeft(side);
-        g.setupClocksBeforeThinking(side, ply);
-        const double delta = g.getTimeLeft(side) - before;
-        double expected = 0;
-        if (ply >= 2) expected += 2;
-        if (ply == 80 || ply == 81 || ply == 160 || ply == 161) expected += 100;
-        if (ply == 0) expected = 0;                  // refilled to the full time, which it already had
-        EXPECT_DOUBLE_EQ(delta, expected) << "ply " << ply;
+        const int lastPly = c.moves == 40 ? 170 : 11;
+        for (int ply = 0; ply <= lastPly; ++ply) {
+            const Side side = ply % 2 == 0 ? Side::white : Side::black;
+            const double before = g.getTimeLeft(side);
+            g.setupClocksBeforeThinking(side, ply);
+            const double delta = g.getTimeLeft(side) - before;
+            double expected = 0;
+            if (ply >= 2) expected += 2;
+            if (c.periodPlies.count(ply)) expected += 100;
+            if (ply == 0) expected = 0;                  // refilled to the full time, which it already had
+            EXPECT_DOUBLE_EQ(delta, expected) << c.moves << " moves, ply " << ply;
+        }
     }
 }
 

@@ -63,6 +63,31 @@ TEST_F(PlayerSelectionTest, ASelectionThatIsNoEngineShowsTheHuman)
     EXPECT_EQ(w.currentSelection(), "Stockfish");
 }
 
+// A combination is offered in the variants its engines play, like they are.
+TEST_F(PlayerSelectionTest, CombinationsAreOfferedWhereTheirEnginesPlay)
+{
+    engines.add("Fish", "/usr/games/stockfish");
+    engines.add("Fish Twin", "/usr/games/stockfish");
+    engines.add("Xq A", "/usr/games/fairy-stockfish", {"xiangqi"});
+    engines.add("Xq B", "/usr/games/fairy-stockfish", {"xiangqi", "chess"});
+    engines.addMix("Fish Pair", quorvel::MixType::random, {"Fish", "Fish Twin"});
+    engines.addMix("Xq Pair", quorvel::MixType::random, {"Xq A", "Xq B"});
+    engines.addMix("Mixed Pair", quorvel::MixType::random, {"Fish", "Xq A"});
+    engines.addMix("Gone Pair", quorvel::MixType::random, {"Gone A", "Gone B"});
+    auto offered = [] {
+        PlayerSelectionWidget w;
+        QStringList names;
+        auto box = qvgtest::formChild<QComboBox>(w, "playerComboBox");
+        for (int i = 1; i < box->count(); i++) names << box->itemText(i);
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(offered(), QStringList({"Fish", "Fish Pair", "Fish Twin", "Gone Pair", "Xq B"}));
+    quorvel::chessVariant = quorvel::ChessVariant::xiangqi;
+    EXPECT_EQ(offered(), QStringList({"Xq A", "Xq B", "Xq Pair"}));
+    quorvel::chessVariant = quorvel::ChessVariant::standard;
+}
+
 TEST_F(PlayerSelectionTest, EngineShowsTheOptionButtonAndTheTableOnClick)
 {
     engines.add("Stockfish", "/usr/games/stockfish");

@@ -262,3 +262,42 @@ TEST_F(GameSetupTest, AnIndexAManagerHoldsIsDrawnAgain)
 }
 
 }  // namespace
+
+// A combination whose engines were removed from the list (or that names
+// itself) is refused with their names, instead of a game that never starts.
+TEST_F(GameSetupTest, CombinationWithoutEnoughEnginesIsRefused)
+{
+    using quorvel::MixType;
+    const struct {
+        MixType type;
+        std::vector<std::string> members;
+        const char* refusedFor;   // null: the game is made
+    } cases[] = {{MixType::random, {"Gone A", "Gone B"}, "Gone A, Gone B"},
+                 {MixType::random, {"Combo", "Fish"}, "Combo"},
+                 {MixType::highestVote, {"Fish", "Fish Twin", "Gone A"}, "Gone A"},
+                 {MixType::random, {"Fish", "Fish Twin", "Gone A"}, nullptr}};
+    for (const auto& c : cases) {
+        setuptest::EngineConfigs engines;
+        engines.add("Fish", "/usr/games/stockfish");
+        engines.add("Fish Twin", "/usr/games/stockfish");
+        engines.addMix("Combo", c.type, c.members);
+        GameSetupDialog d(false, QString());
+        qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget")->setup("Combo", "", "", "", Side::white);
+        ASSERT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget")->currentSelection(), "Combo");
+        auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
+        qvgtest::formChild<QPushButton>(d, "okBtn")->click();
+        if (c.refusedFor) {
+            ASSERT_TRUE(qvgtest::waitFor([&] { return box->seen; })) << c.refusedFor;
+            EXPECT_TRUE(box->text.contains("Combo")) << box->text.toStdString();
+            EXPECT_TRUE(box->text.contains(c.refusedFor)) << box->text.toStdString();
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            EXPECT_EQ(d.createdGame(), nullptr);
+        } else {
+            EXPECT_FALSE(box->seen) << box->text.toStdString();
+            ASSERT_NE(d.createdGame(), nullptr);
+            EXPECT_EQ(d.createdGame()->getPlayer(Side::white)->getName(), "Combo");
+            gameMng.removeAllGames();
+        }
+    }
+    EXPECT_EQ(shown.size(), 1u);
+}

@@ -237,4 +237,50 @@ TEST_F(MixEditorTest, RebuildingKeepsTheOldEntryUntilTheNewOneIsStored)
     delete live;   // unlinked from the list, so ours to free
 }
 
+// Rebuilding under its own name or a new one keeps what the engine list set
+// and this dialog does not show.
+TEST_F(MixEditorTest, RebuildingKeepsEloLogoCountryAndComment)
+{
+    for (const char* newName : {"Pair", "Duo"}) {
+        auto* mix = new Config();
+        mix->name = mix->fullName = "Pair";
+        mix->protocol = quorvel::Protocol::mix;
+        mix->detailsPending = false;
+        mix->mixType = MixType::random;
+        mix->elo = 2850;
+        mix->logo = "/logos/pair.png";
+        mix->countryCode = "NO";
+        mix->comment = "blitz pair";
+        mix->color = 0x123456;
+        quorvel::MixConfig a, b;
+        a.name = stockfish()->name;
+        b.name = fairyMax()->name;
+        mix->engines = { a, b };
+        ASSERT_TRUE(configMng.insert(mix, true));
+        Config* live = configMng.get("Pair");
+        {
+            MixEngineDlg dlg(live);
+            qvgtest::formChild<QComboBox>(*qvgtest::formChild<MixEngineWidget>(dlg, "mixEngineWidget"), "typeComboBox")
+                ->setCurrentIndex(static_cast<int>(MixType::sequence));
+            qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->setText(newName);
+            qvgtest::formChild<QPushButton>(dlg, "createBtn")->click();
+            ASSERT_EQ(dlg.result(), QDialog::Accepted) << newName;
+        }
+        const Config* rebuilt = configMng.get(newName);
+        ASSERT_NE(rebuilt, nullptr) << newName;
+        EXPECT_EQ(rebuilt->mixType, MixType::sequence);
+        EXPECT_EQ(rebuilt->elo, 2850) << newName;
+        EXPECT_EQ(rebuilt->logo, "/logos/pair.png") << newName;
+        EXPECT_EQ(rebuilt->countryCode, "NO") << newName;
+        EXPECT_EQ(rebuilt->comment, "blitz pair") << newName;
+        EXPECT_EQ(rebuilt->color, 0x123456u) << newName;
+        const std::string stored = qvgtest::readText(enginesPath);
+        EXPECT_NE(stored.find("/logos/pair.png"), std::string::npos) << newName;
+        // Unlinked from the list, so ours to free.
+        configMng.remove(newName);
+        if (rebuilt != live) delete live;
+        delete rebuilt;
+    }
+}
+
 }  // namespace

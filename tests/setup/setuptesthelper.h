@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,30 @@ struct StandInWindow : NullWindowServices {
 // Configurations that live for one test and leave the list as it was.
 class EngineConfigs {
 public:
-    void add(const std::string& name, const std::string& program)
+    void add(const std::string& name, const std::string& program, const std::set<std::string>& variants = {})
     {
         auto config = std::make_unique<quorvel::Config>();
+        config->variantSet = variants;
         config->name = config->fullName = name;
         config->protocol = quorvel::Protocol::uci;
         config->command = program;
         config->detailsPending = false;
+        quorvel::configMng.insert(config.get(), false);
+        configs.push_back(std::move(config));
+    }
+    // A combination of the named members, which need not be in the list.
+    void addMix(const std::string& name, quorvel::MixType type, const std::vector<std::string>& members)
+    {
+        auto config = std::make_unique<quorvel::Config>();
+        config->name = config->fullName = name;
+        config->protocol = quorvel::Protocol::mix;
+        config->mixType = type;
+        config->detailsPending = false;
+        for (const std::string& member : members) {
+            quorvel::MixConfig entry;
+            entry.name = member;
+            config->engines.push_back(entry);
+        }
         quorvel::configMng.insert(config.get(), false);
         configs.push_back(std::move(config));
     }
