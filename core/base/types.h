@@ -77,6 +77,9 @@ struct Hist : public HistBasic {
     std::string leadComment;
     std::string fenText;
     MoveEvaluationSymbol mes = MoveEvaluationSymbol::none;
+    // Where mes stood among the glyphs read: after the first mesAt of nags
+    // ("$14 $2" comes back in that order).
+    uint8_t mesAt = 0;
     // Annotation glyphs ($n) beyond the one mes holds, in the order read.
     std::vector<uint8_t> nags;
     std::vector<EngineScore> engineScores;

@@ -227,6 +227,7 @@ bool BoardCore::_checkMake(const Hist& hist, bool createSan)
     last.engineScores = hist.engineScores;
     last.commentAsRead = hist.commentAsRead;
     last.mes = hist.mes;
+    last.mesAt = hist.mesAt;
     last.nags = hist.nags;
     if (last.moveString.empty()) last.moveString = hist.moveString;
     return true;

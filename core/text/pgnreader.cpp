@@ -2,6 +2,7 @@
 // side lines, comments, evaluation symbols) and the database's byte codes.
 #include "core/text/pgnreader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -423,8 +424,12 @@ void readSymbols(const std::string& text, Hist& hist)
         else if ((nag = moveEvaluationSymbol2Nag(string2MoveEvaluationSymbol(token))) == 0) continue;
         if (nag < 0 || nag > 255) continue;
         const MoveEvaluationSymbol mes = nag2MoveEvaluationSymbol(nag);
-        if (mes != MoveEvaluationSymbol::none && hist.mes == MoveEvaluationSymbol::none) hist.mes = mes;
-        else hist.nags.push_back(static_cast<uint8_t>(nag));
+        if (mes != MoveEvaluationSymbol::none && hist.mes == MoveEvaluationSymbol::none) {
+            hist.mes = mes;
+            hist.mesAt = static_cast<uint8_t>(std::min<size_t>(hist.nags.size(), 255));
+        } else {
+            hist.nags.push_back(static_cast<uint8_t>(nag));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // information), the two PGN game writers and the table of known tags.
 #include "core/text/pgnwriter.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -185,8 +186,13 @@ std::string BoardCore::toMoveListString(const std::vector<Hist>& records, ChessV
         }
 
         if (numbersAndComments) {
-            if (const int nag = moveEvaluationSymbol2Nag(hist.mes)) out += " $" + std::to_string(nag);
-            for (uint8_t nag : hist.nags) out += " $" + std::to_string(nag);
+            // The glyphs in the order read, the move's symbol among them.
+            const int symbol = moveEvaluationSymbol2Nag(hist.mes);
+            const size_t at = std::min<size_t>(hist.mesAt, hist.nags.size());
+            for (size_t i = 0; i <= hist.nags.size(); ++i) {
+                if (i == at && symbol) out += " $" + std::to_string(symbol);
+                if (i < hist.nags.size()) out += " $" + std::to_string(hist.nags[i]);
+            }
         }
 
         // The engine information and the comment go out as one comment.

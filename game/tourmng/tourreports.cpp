@@ -276,6 +276,7 @@ BoardCore* TourMng::getBoardForMatchRecord(const MatchRecord* record)
         made.engineScores = hist.engineScores;
         made.commentAsRead = hist.commentAsRead;
         made.mes = hist.mes;
+        made.mesAt = hist.mesAt;
         made.nags = hist.nags;
         made.coachVerdict = hist.coachVerdict;
         made.bookHitCount = hist.bookHitCount;

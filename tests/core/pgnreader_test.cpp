@@ -140,8 +140,9 @@ TEST(PgnReader, Symbols)
     EXPECT_EQ(b->histList[3].mes, MoveEvaluationSymbol::dubious);
     EXPECT_EQ(b->histList[3].nags, (std::vector<uint8_t>{18}));
     EXPECT_EQ(b->histList[4].nags, (std::vector<uint8_t>{146}));
+    // Written back in the order read, the move's symbol where it stood.
     EXPECT_EQ(b->toMoveListString(Notation::san, 0, true, CommentComputerInfoType::none, false, 0),
-              "1.e4 $3 $14 $255 e5 2.Nf3 $0\n( 2.Nc3 $6 $18)\n Nc6 $146");
+              "1.e4 $14 $3 $255 e5 2.Nf3 $0\n( 2.Nc3 $6 $18)\n Nc6 $146");
 }
 
 TEST(PgnReader, Variations)
