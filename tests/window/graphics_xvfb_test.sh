@@ -21,8 +21,18 @@ source "$here/xvfb_common.sh"
 start_program "$program"
 wait_main_window
 answer_startup_message
+# The picture to compare with is taken once the window has settled (its
+# layout and docks come a little after it shows, later on a busy machine):
+# two shots half a second apart that no longer differ, or the last after 20 s.
+still() {
+  import -window root "$work/still-a.png"
+  sleep 0.5
+  import -window root "$work/still-b.png"
+  [ "$(compare -metric AE "$work/still-a.png" "$work/still-b.png" null: 2>&1 || true)" = "0" ]
+}
 sleep 1
-import -window root "$out/graphics-before.png"
+wait_for 20 still || true
+cp "$work/still-b.png" "$out/graphics-before.png"
 
 xdotool key --clearmodifiers ctrl+comma
 settings_shown() { xdotool search --onlyvisible --name '^Settings$' >/dev/null 2>&1; }
