@@ -98,12 +98,9 @@ std::string fenProblem(quorvel::ChessVariant variant, const std::string& fen)
     if (!problem.empty()) return problem;
     std::istringstream fields(fen);
     std::string field;
-    for (int i = 0; fields >> field; i++) {
-        if (i != 4 && i != 5) continue;
-        const bool digits = field.size() <= 6 && field.find_first_not_of("0123456789") == std::string::npos;
-        const long n = digits ? std::stol(field) : -1;
-        if (i == 4 && (n < 0 || n > quorvel::kMaxFenHalfMoves)) return "a half-move clock of " + field;
-        if (i == 5 && (n < 0 || n > quorvel::kMaxFenMoveNumber)) return "a move number of " + field;
+    for (size_t i = 0; fields >> field; i++) {
+        problem = quorvel::fenCounterError(i, field);
+        if (!problem.empty()) return problem;
     }
     return std::string();
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/board/boardcore.h"
@@ -25,6 +26,11 @@ constexpr int RandomTurn = 780;
 // half-move clock up to the plies such a game can hold.
 constexpr int kMaxFenMoveNumber = 2000;
 constexpr int kMaxFenHalfMoves = 2 * kMaxFenMoveNumber;
+
+// Why field `index` of a FEN (4 the half-move clock, 5 the move number) is a
+// counter the board cannot keep, in words; empty when it keeps it. Other
+// fields give nothing.
+std::string fenCounterError(size_t index, std::string_view field);
 
 class ChessBitboard;
 

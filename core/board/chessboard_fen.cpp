@@ -262,12 +262,20 @@ std::string ChessBoard::fenTextError(const std::string& fen) const
     }
     // Counters the board cannot keep would be written back as others.
     for (size_t i = 4; i < count; i++) {
-        const auto& f = fields[i];
-        const bool digits = f.size() <= 6 && f.find_first_not_of("0123456789") == std::string_view::npos;
-        const long n = digits ? std::stol(std::string(f)) : -1;
-        if (i == 4 && (n < 0 || n > kMaxFenHalfMoves)) return "a half-move clock of " + std::string(f);
-        if (i == 5 && (n < 0 || n > kMaxFenMoveNumber)) return "a move number of " + std::string(f);
+        std::string problem = fenCounterError(i, fields[i]);
+        if (!problem.empty()) return problem;
     }
+    return std::string();
+}
+
+std::string fenCounterError(size_t index, std::string_view field)
+{
+    if (index != 4 && index != 5) return std::string();
+    const bool digits =
+        !field.empty() && field.size() <= 6 && field.find_first_not_of("0123456789") == std::string_view::npos;
+    const long n = digits ? std::stol(std::string(field)) : -1;
+    if (index == 4 && (n < 0 || n > kMaxFenHalfMoves)) return "a half-move clock of " + std::string(field);
+    if (index == 5 && (n < 0 || n > kMaxFenMoveNumber)) return "a move number of " + std::string(field);
     return std::string();
 }
 
