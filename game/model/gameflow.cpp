@@ -359,6 +359,10 @@ void Game::crashEnd(bool blackStopped, bool whiteStopped)
     const ResultType rt = blackStopped && whiteStopped ? ResultType::draw
         : whiteStopped ? ResultType::loss : ResultType::win;
     const bool stopped[2] = {blackStopped, whiteStopped};
+    // The result says "crash"; the log says whose.
+    for (int sd = 1; sd >= 0; --sd) {
+        if (stopped[sd] && players[sd]) systemLog("Error: " + players[sd]->getName() + " stopped during the game");
+    }
     gameOver(stoppedPlayersResult(rt, stopped));
 }
 

@@ -201,7 +201,7 @@ const std::vector<FlowCase> flowCases = {
          f.white->setState(PlayerState::stopped);
          runSome(f);
      },
-     ResultType::loss, ReasonType::crash, 0, GameState::stopped, nullptr},
+     ResultType::loss, ReasonType::crash, 0, GameState::stopped, "Error: W stopped during the game"},
     {"BlackCrashDuringPlay", tour, E, E, TimeControlMode::standard, true,
      [](Fixture& f) {
          f.white->addScript({{"d2d4"}});
@@ -209,7 +209,7 @@ const std::vector<FlowCase> flowCases = {
          f.black->setState(PlayerState::stopped);
          runSome(f);
      },
-     ResultType::win, ReasonType::crash, 1, GameState::stopped, nullptr},
+     ResultType::win, ReasonType::crash, 1, GameState::stopped, "Error: B stopped during the game"},
     // Outside a tournament too: the engine's opponent wins, also a human,
     // and a game without a clock ends all the same.
     {"EngineCrashInNormalGameAgainstHuman", normal, H, E, TimeControlMode::standard, true,
@@ -218,14 +218,14 @@ const std::vector<FlowCase> flowCases = {
          f.black->setState(PlayerState::stopped);
          runSome(f);
      },
-     ResultType::win, ReasonType::crash, 1, GameState::stopped, nullptr},
+     ResultType::win, ReasonType::crash, 1, GameState::stopped, "Error: B stopped during the game"},
     {"EngineCrashInNormalGameWithoutClock", normal, E, E, TimeControlMode::depth, true,
      [](Fixture& f) {
          f.game->flipPause();
          f.white->setState(PlayerState::stopped);
          runSome(f);
      },
-     ResultType::loss, ReasonType::crash, 0, GameState::stopped, nullptr},
+     ResultType::loss, ReasonType::crash, 0, GameState::stopped, "Error: W stopped during the game"},
     {"BothCrashDuringPlayIsADraw", tour, E, E, TimeControlMode::standard, true,
      [](Fixture& f) {
          f.white->setState(PlayerState::stopped);
