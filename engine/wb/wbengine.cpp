@@ -351,14 +351,18 @@ void WbEngine::prepareToDeattach()
     }
 }
 
+// "force" ends a search without a move: none is to be waited for.
 bool WbEngine::stop()
 {
-    return write("force");
+    const bool written = write("force");
+    computingState = EngineComputingState::idle;
+    return written;
 }
 
 void WbEngine::takeBack()
 {
     write("force");
+    computingState = EngineComputingState::idle;
     write("undo");
 }
 

@@ -2,6 +2,7 @@
 // engines, start-up and stall rules with small shell engines, and fairymax
 // and GNU Chess playing whole games.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -886,4 +887,50 @@ TEST(WbGnuChess, StartsAfterALongLoad)
     EXPECT_EQ(g.rejected, 0);
     EXPECT_GE(g.plies, 10);
     quitBoth(white, black);
+}
+
+// "force" ends a WinBoard search without a move (Fairy-Max reads it only once
+// its search is over), so a game that ends while Fairy-Max thinks (its time
+// ran out, the game was adjudicated) lets it go at once instead of after the
+// 20 s detach countdown, and a take-back leaves no search behind for the
+// stall test to find later.
+TEST(WbFairymax, ForceEndsTheSearchWithoutAMove)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fm);
+    for (const bool takeBack : {false, true}) {
+        SCOPED_TRACE(takeBack ? "take back" : "detach");
+        TestGame game;
+        game.setTimeControl(TimeControlMode::movetime, 0, 60);   // a long search
+        WbEngine e(programConfig("fm", fm));
+        e.startupDelay = 0;
+        game.attach(&e);
+        e.kickStart();
+        ASSERT_TRUE(tickPaced({&e}, [&] { return e.getState() >= PlayerState::ready; }, 8000));
+        e.newGame();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+        e.go();   // may wait for the answer to a ping
+        // Searching: "go" went out and a thinking line has come.
+        ASSERT_TRUE(tickUntil({&e}, [&] {
+            const auto sent = linesOf(game, "fm", LogType::sent);
+            const auto received = linesOf(game, "fm", LogType::received);
+            return std::find(sent.begin(), sent.end(), "go") != sent.end()
+                && std::any_of(received.begin(), received.end(),
+                               [](const std::string& l) { return std::isdigit(static_cast<unsigned char>(l[0])); });
+        }, 8000));
+        ASSERT_EQ(e.getComputingState(), EngineComputingState::thinking);
+        if (takeBack) {
+            e.takeBack();
+        } else {
+            ASSERT_FALSE(e.isSafeToDeattach());
+            e.prepareToDeattach();
+            EXPECT_TRUE(e.isSafeToDeattach());
+        }
+        EXPECT_EQ(e.getComputingState(), EngineComputingState::idle);
+        EXPECT_EQ(game.moveCount(), 0u);
+
+        const int pid = e.getPid();
+        e.quit();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+        EXPECT_TRUE(wbProcessGone(pid));
+    }
 }
