@@ -934,3 +934,86 @@ TEST(WbFairymax, ForceEndsTheSearchWithoutAMove)
         EXPECT_TRUE(wbProcessGone(pid));
     }
 }
+
+// An analyser is given the game's new board between searches and told no
+// moves: each search sets the engine's position up afresh. Without a clock
+// the engine analyses ("analyze", left by "exit") and plays no move; with a
+// clock it answers for the new position. Fairy-Max and Stockfish behind
+// PolyGlot.
+TEST(WbAnalysis, EachSearchIsOnTheGamesNewPosition)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fm);
+    struct Peer {
+        const char* name;
+        std::vector<std::string> command;
+    };
+    std::vector<Peer> peers = {{"fm", {fm}}};
+    const std::string polyglot = qvgtest::findProgram("polyglot"), sf = qvgtest::findProgram("stockfish");
+    if (!polyglot.empty() && !sf.empty()) peers.push_back({"pg", {polyglot, "-noini", "-ec", sf}});
+    for (const Peer& peer : peers) {
+        for (const bool infinite : {true, false}) {
+            SCOPED_TRACE(std::string(peer.name) + (infinite ? " infinite" : " movetime"));
+            TestGame game;
+            if (infinite)
+                game.setTimeControl(TimeControlMode::infinite, 0);
+            else
+                game.setTimeControl(TimeControlMode::movetime, 0, 0.1);
+            WbEngine e(programConfig(peer.name, peer.command[0],
+                                     std::vector<std::string>(peer.command.begin() + 1, peer.command.end())));
+            e.startupDelay = 0;
+            e.setPurpose(PlayerPurpose::analysing);
+            game.attach(&e);
+            e.kickStart();
+            ASSERT_TRUE(tickPaced({&e}, [&] { return e.getState() >= PlayerState::ready; }, 8000));
+            e.newGame();
+            ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+
+            auto searchOnGameBoard = [&](size_t movesBefore) {
+                e.go();
+                // A line whose PV reads as moves on the game's position.
+                return tickUntil({&e}, [&] {
+                    if (!infinite) return game.moveCount() == movesBefore + 1;
+                    const EngineScore s = e.getEngineScore(0);
+                    std::lock_guard<std::mutex> guard(game.boardMutex);
+                    return !s.pv.empty() && s.positionKey == game.board->key();
+                }, 15000);
+            };
+            ASSERT_TRUE(searchOnGameBoard(0));
+            if (!infinite) EXPECT_TRUE(game.makeMove(game.lastMove().move));
+            e.stopThinking();
+            for (const char* text : {"e2e4", "e7e5"}) {
+                if (!infinite && std::string(text) == "e2e4") continue;   // the engine's answer was played
+                ASSERT_TRUE(game.makeMove(game.board->moveFromString_coordinate(text, moveFormat)));
+            }
+            const size_t before = game.moveCount();
+            ASSERT_TRUE(searchOnGameBoard(before));
+            if (infinite) {
+                EXPECT_EQ(game.moveCount(), 0u);
+            } else {
+                EXPECT_TRUE(game.makeMove(game.lastMove().move)) << game.lastMove().text;
+            }
+
+            const auto sent = linesOf(game, peer.name, LogType::sent);
+            // The engine was told every move of the game's board before its last search.
+            std::vector<std::string> told;
+            const size_t searched = game.board->histList.size() - (infinite ? 0 : 1);
+            for (size_t i = 0; i < searched; ++i) {
+                const std::string text = game.board->toString(game.board->histList[i].move, moveFormat);
+                told.push_back(text);
+                EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::string& l) {
+                    return l == text || l == "usermove " + text;
+                })) << text;
+            }
+            EXPECT_GE(told.size(), 2u);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "go"), infinite ? 0 : 2);
+            // The new game, then each search: its own set-up.
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "new"), 3);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "analyze"), infinite ? 3 : 0);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "exit"), infinite ? 2 : 0);
+            const int pid = e.getPid();
+            e.quit();
+            ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 8000));
+            EXPECT_TRUE(wbProcessGone(pid));
+        }
+    }
+}
