@@ -427,7 +427,13 @@ void WbEngine::go_straight()
                 write("force");
                 sendPosition();
                 writeTimeControl();
-                if (analysing) return;
+                if (analysing) {
+                    // Analysis takes the moves left out as it runs.
+                    std::vector<std::string> lines;
+                    appendExclusions(lines);
+                    write(lines);
+                    return;
+                }
             }
             std::vector<std::string> lines = timeLeftString();
             appendExclusions(lines);

@@ -382,6 +382,27 @@ TEST(WbShell, ExcludedMovesGoOutBeforeTheSearch)
         e.quit();
         ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
     }
+
+    // An analysis without a clock takes them once it runs, after its set-up.
+    TestGame game(ChessVariant::standard);
+    game.setTimeControl(TimeControlMode::infinite, 0);
+    WbEngine e(shellEngine("shell", std::string("read a; read b; echo 'feature ping=1 exclude=1 done=1'; ") + pongLoop));
+    e.startupDelay = 0;
+    e.setPurpose(PlayerPurpose::analysing);
+    game.attach(&e);
+    e.kickStart();
+    e.newGame();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+    e.setSearchMoves({Move(52, 36, 0), Move(62, 45, 0)}, {"d2d4"});
+    ASSERT_TRUE(e.go());
+    const auto sent = linesOf(game, "shell", LogType::sent);
+    const auto newAt = std::find(sent.rbegin(), sent.rend(), "new");
+    ASSERT_NE(newAt, sent.rend());
+    EXPECT_EQ(std::vector<std::string>(newAt.base() - 3, sent.end()),
+              (std::vector<std::string>{"exit", "force", "new", "analyze", "include all", "exclude e2e4",
+                                        "exclude g1f3"}));
+    e.quit();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
 }
 
 TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
