@@ -220,7 +220,7 @@ void WbEngine::newGame_straight()
     sendOptions();
     write(isPonderOn() ? "hard" : "easy");
     write("post");
-    sendPosition();
+    sendPosition(false);
     writeTimeControl();
     if (pingFeature) {
         ++outstandingPings;
@@ -245,10 +245,10 @@ void WbEngine::newGame_straight()
     }
 }
 
-void WbEngine::sendPosition()
+void WbEngine::sendPosition(bool resetAlways)
 {
     const std::string reuse = featureValue("reuse");
-    if (reuse.empty() || reuse == "1") write("new");
+    if (resetAlways || reuse.empty() || reuse == "1") write("new");
     if (variant == ChessVariant::chess960) write("variant fischerandom");
     if (board && !board->fromOriginPosition()) {
         if (featureValue("setboard") == "0")
@@ -425,7 +425,9 @@ void WbEngine::go_straight()
                 // afresh. In analysis "go" would make the engine play.
                 leaveAnalysis();
                 write("force");
-                sendPosition();
+                // The engine holds a position of this game: "new" even
+                // where a new game would not get one.
+                sendPosition(true);
                 writeTimeControl();
                 if (analysing) {
                     // Analysis takes the moves left out as it runs.

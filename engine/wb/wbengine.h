@@ -105,8 +105,9 @@ private:
     std::string featureValue(const std::string& name) const;
     // Sets the game's start position up by the edit command sequence.
     void sendEditSetup(const std::string& fen);
-    // "new", the variant, the start position and the moves played.
-    void sendPosition();
+    // "new" (always, or as the engine's reuse feature allows), the variant,
+    // the start position and the moves played.
+    void sendPosition(bool resetAlways);
     // The time-control line; "analyze" puts the engine into analysis.
     void writeTimeControl();
     // "exit" when the engine analyses: it leaves analysis only so.

@@ -383,10 +383,12 @@ TEST(WbShell, ExcludedMovesGoOutBeforeTheSearch)
         ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
     }
 
-    // An analysis without a clock takes them once it runs, after its set-up.
+    // An analysis without a clock takes them once it runs, after its set-up
+    // (which resets the engine's position even where a new game would not).
     TestGame game(ChessVariant::standard);
     game.setTimeControl(TimeControlMode::infinite, 0);
-    WbEngine e(shellEngine("shell", std::string("read a; read b; echo 'feature ping=1 exclude=1 done=1'; ") + pongLoop));
+    WbEngine e(shellEngine("shell", std::string("read a; read b; echo 'feature ping=1 exclude=1 reuse=0 done=1'; ")
+                                        + pongLoop));
     e.startupDelay = 0;
     e.setPurpose(PlayerPurpose::analysing);
     game.attach(&e);
