@@ -316,10 +316,16 @@ bool Option::operator==(const Option& other) const
 
 void Option::update(const Option& other)
 {
+    // Only a value the user set survives. One left at the default follows
+    // the engine's new default (a newer Stockfish names another network
+    // file: the old name, sent again, made it quit), and a value of another
+    // type means nothing to the option now.
+    const bool keep = type == other.type && !isDefaultValue();
     const std::string keptValue = valueString;
     const bool keptCheck = checkValue;
     const int keptSpin = spinValue;
     *this = other;
+    if (!keep) return;
     valueString = keptValue;
     checkValue = keptCheck;
     spinValue = keptSpin;

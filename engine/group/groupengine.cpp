@@ -87,10 +87,14 @@ PlayerState GroupEngine::getState() const
         const PlayerState s = member->getState();
         if (s < PlayerState::ready) return s;
     }
+    // A member that has stopped can never answer, and the group moves only
+    // once every member has: the group has stopped with it, whichever member
+    // it is, so that the game ends instead of waiting for its move.
     PlayerState result = members.front()->getState();
     for (size_t i = 1; i < members.size(); ++i) {
         const PlayerState s = members[i]->getState();
-        if ((s == PlayerState::stopping || s == PlayerState::stopped) && s < result) result = s;
+        if (s != PlayerState::stopping && s != PlayerState::stopped) continue;
+        if (result < PlayerState::stopping || s < result) result = s;
     }
     return result;
 }

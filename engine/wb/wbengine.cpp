@@ -216,24 +216,12 @@ void WbEngine::newGame_straight()
     Engine::newGame();
     computingState = EngineComputingState::idle;
     updateBoard();
+    leaveAnalysis();
     sendOptions();
     write(isPonderOn() ? "hard" : "easy");
     write("post");
-    const std::string reuse = featureValue("reuse");
-    if (reuse.empty() || reuse == "1") write("new");
-    if (variant == ChessVariant::chess960) write("variant fischerandom");
-    if (board && !board->fromOriginPosition()) {
-        if (featureValue("setboard") == "0")
-            sendEditSetup(board->getStartingFen(moveFormat));
-        else
-            write("setboard " + board->getStartingFen(moveFormat));
-    }
-    if (board && !board->histList.empty()) {
-        write("force");
-        const std::vector<Hist> history = board->histList;
-        for (const auto& h : history) write(move2String(h.move, h.moveString));
-    }
-    write(timeControlString());
+    sendPosition(false);
+    writeTimeControl();
     if (pingFeature) {
         ++outstandingPings;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -255,6 +243,36 @@ void WbEngine::newGame_straight()
         keptMove = Move::illegalMove;
         keptMoveText.clear();
     }
+}
+
+void WbEngine::sendPosition(bool resetAlways)
+{
+    const std::string reuse = featureValue("reuse");
+    if (resetAlways || reuse.empty() || reuse == "1") write("new");
+    if (variant == ChessVariant::chess960) write("variant fischerandom");
+    if (board && !board->fromOriginPosition()) {
+        if (featureValue("setboard") == "0")
+            sendEditSetup(board->getStartingFen(moveFormat));
+        else
+            write("setboard " + board->getStartingFen(moveFormat));
+    }
+    if (board && !board->histList.empty()) {
+        write("force");
+        const std::vector<Hist> history = board->histList;
+        for (const auto& h : history) write(move2String(h.move, h.moveString));
+    }
+}
+
+void WbEngine::writeTimeControl()
+{
+    const std::string line = timeControlString();
+    write(line);
+    if (line == "analyze") analysing = true;
+}
+
+void WbEngine::leaveAnalysis()
+{
+    if (analysing.exchange(false)) write("exit");
 }
 
 namespace {
@@ -351,14 +369,20 @@ void WbEngine::prepareToDeattach()
     }
 }
 
+// "force" ends a search without a move: none is to be waited for.
 bool WbEngine::stop()
 {
-    return write("force");
+    leaveAnalysis();
+    const bool written = write("force");
+    computingState = EngineComputingState::idle;
+    return written;
 }
 
 void WbEngine::takeBack()
 {
+    leaveAnalysis();
     write("force");
+    computingState = EngineComputingState::idle;
     write("undo");
 }
 
@@ -395,6 +419,24 @@ void WbEngine::go_straight()
         if (!book) {
             computingState = EngineComputingState::thinking;
             resetIdle();
+            if (purpose == PlayerPurpose::analysing) {
+                // The game gives an analyser a new board between searches
+                // and tells it no moves: each search sets its position up
+                // afresh. In analysis "go" would make the engine play.
+                leaveAnalysis();
+                write("force");
+                // The engine holds a position of this game: "new" even
+                // where a new game would not get one.
+                sendPosition(true);
+                writeTimeControl();
+                if (analysing) {
+                    // Analysis takes the moves left out as it runs.
+                    std::vector<std::string> lines;
+                    appendExclusions(lines);
+                    write(lines);
+                    return;
+                }
+            }
             std::vector<std::string> lines = timeLeftString();
             appendExclusions(lines);
             lines.push_back("go");

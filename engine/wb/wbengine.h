@@ -105,6 +105,13 @@ private:
     std::string featureValue(const std::string& name) const;
     // Sets the game's start position up by the edit command sequence.
     void sendEditSetup(const std::string& fen);
+    // "new" (always, or as the engine's reuse feature allows), the variant,
+    // the start position and the moves played.
+    void sendPosition(bool resetAlways);
+    // The time-control line; "analyze" puts the engine into analysis.
+    void writeTimeControl();
+    // "exit" when the engine analyses: it leaves analysis only so.
+    void leaveAnalysis();
 
     int64_t startingSinceMs = -1;     // steady clock, while the state is starting; tick thread only
     int64_t protocolRepeatedMs = -1;  // when "protover 2" last went again; tick thread only
@@ -125,6 +132,7 @@ private:
     // "feature exclude=1": the engine leaves out the moves it is told to.
     std::atomic<bool> excludeFeature{false};
     std::atomic<bool> stallTestOff{true};
+    std::atomic<bool> analysing{false};   // "analyze" sent, no "exit" since
 };
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 // members' answers, one report per turn however the answers race, and
 // groups of real Stockfish processes.
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "engine/uci/uciengine.h"
 #include "pooltesthelper.h"
 #include "common/testdata.h"
+#include "common/faultengine.h"
 
 using namespace quorvel;
 using enginetest::TestGame;
@@ -251,6 +253,24 @@ TEST(GroupEngine, NamesStatesAndQueries)
     three.group->setState(PlayerState::ready);
     for (auto& m : three.members) EXPECT_EQ(m->getState(), PlayerState::ready);
 
+    // A member that stopped, first or not, stops the group: it can no longer move.
+    const struct {
+        PlayerState a, b, c, group;
+    } states[] = {
+        {PlayerState::playing, PlayerState::stopped, PlayerState::playing, PlayerState::stopped},
+        {PlayerState::playing, PlayerState::playing, PlayerState::stopping, PlayerState::stopping},
+        {PlayerState::ready, PlayerState::stopped, PlayerState::stopping, PlayerState::stopping},
+        {PlayerState::stopped, PlayerState::playing, PlayerState::playing, PlayerState::stopped},
+        {PlayerState::playing, PlayerState::ready, PlayerState::playing, PlayerState::playing},
+    };
+    for (const auto& c : states) {
+        three.members[0]->setState(c.a);
+        three.members[1]->setState(c.b);
+        three.members[2]->setState(c.c);
+        EXPECT_EQ(three.group->getState(), c.group)
+            << static_cast<int>(c.a) << " " << static_cast<int>(c.b) << " " << static_cast<int>(c.c);
+    }
+
     GroupEngine empty("", {});
     EXPECT_EQ(empty.getState(), PlayerState::none);
     EXPECT_EQ(empty.getBoard(), nullptr);
@@ -303,4 +323,47 @@ TEST(GroupEngine, TwoStockfishProcessesPlayTheHigherScoredAnswer)
     group.deattach();
     group.quit();
     ASSERT_TRUE(tickUntil(players, [&] { return members[0]->exited() && members[1]->exited(); }, pooltest::kSlowPeer));
+}
+
+// A member that crashes in the middle of a search: the group can never move
+// again, so it shows as stopped (the game ends it) instead of keeping a game
+// without a clock waiting for good; no process is left.
+TEST(GroupEngine, AMemberCrashingMidSearchStopsTheGroup)
+{
+    if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "needs stockfish and python3";
+    const std::string sf = qvgtest::findProgram("stockfish");
+    TestGame game;
+    game.setTimeControl(TimeControlMode::depth, 30);
+    Config healthy = pooltest::uciConfig("sf-member", sf);
+    Config faulty = pooltest::uciConfig("crashing-member", qvgtest::findProgram("python3"));
+    faulty.initStrings = {qvgtest::sourceFile("tests/engine/fakeengine/faultengine.py"), "crash", "1"};
+    UciEngine first(healthy), second(faulty);
+    std::vector<Player*> players = {&first, &second};
+    for (auto* m : {&first, &second}) m->startupDelay = 0;
+    GroupEngine group("duo", players);
+    group.setMixType(MixType::highestScore);
+    game.attach(&group);
+    group.kickStart();
+    group.newGame();
+    ASSERT_TRUE(tickUntil(players, [&] { return group.getState() == PlayerState::playing; }, pooltest::kSlowPeer));
+
+    // The first search is answered by both; the second crashes the second member.
+    game.setTimeControl(TimeControlMode::depth, 4);
+    ASSERT_TRUE(group.go());
+    ASSERT_TRUE(tickUntil(players, [&] { return game.moveCount() == 1; }, pooltest::kSlowPeer));
+    ASSERT_TRUE(game.makeMove(game.lastMove().move));
+    for (auto* m : {&first, &second}) m->onMoveMade(game.lastMove().move);
+    game.setTimeControl(TimeControlMode::depth, 30);
+    ASSERT_TRUE(group.go());
+    ASSERT_TRUE(tickUntil(players, [&] { return second.exited(); }, pooltest::kSlowPeer));
+    EXPECT_EQ(second.getState(), PlayerState::stopped);
+    EXPECT_EQ(first.getState(), PlayerState::playing);
+    EXPECT_EQ(group.getState(), PlayerState::stopped);
+    EXPECT_EQ(game.moveCount(), 1u);
+
+    const int pids[2] = {first.getPid(), second.getPid()};
+    group.deattach();
+    group.quit();
+    ASSERT_TRUE(tickUntil(players, [&] { return first.exited() && second.exited(); }, pooltest::kSlowPeer));
+    for (int pid : pids) EXPECT_NE(::kill(pid, 0), 0) << pid;
 }

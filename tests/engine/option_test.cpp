@@ -182,6 +182,46 @@ TEST(Option, ComparisonAndUpdate)
     EXPECT_EQ(spin.maxValue, 512);
     EXPECT_FALSE(spin.overridable);
     EXPECT_FALSE(spin.isValid());
+
+    // A value left at the old default follows the new one; a value of
+    // another type is dropped; only a value the user set is kept.
+    auto str = [](const std::string& def, const std::string& value) {
+        Option o(OptionType::string, "EvalFile");
+        o.setDefaultValue(def);
+        o.setValue(value);
+        return o;
+    };
+    auto spinOf = [](int def, int value) {
+        Option o(OptionType::spin, "Move Overhead");
+        o.setDefaultValue(def, 0, 5000);
+        o.setValue(value);
+        return o;
+    };
+    auto checkOf = [](bool def, bool value) {
+        Option o(OptionType::check, "Move Overhead");
+        o.setDefaultValue(def);
+        o.setValue(value);
+        return o;
+    };
+    const struct {
+        Option saved, announced;
+        std::string value;
+    } cases[] = {
+        {str("nn-old.nnue", "nn-old.nnue"), str("nn-new.nnue", "nn-new.nnue"), "nn-new.nnue"},
+        {str("nn-old.nnue", "/nets/mine.nnue"), str("nn-new.nnue", "nn-new.nnue"), "/nets/mine.nnue"},
+        {spinOf(30, 30), spinOf(10, 10), "10"},
+        {spinOf(30, 100), spinOf(10, 10), "100"},
+        {checkOf(false, false), checkOf(true, true), "true"},
+        {checkOf(false, true), checkOf(true, true), "true"},
+        {spinOf(30, 100), checkOf(false, false), "false"},
+        {checkOf(false, true), spinOf(10, 10), "10"},
+    };
+    for (const auto& c : cases) {
+        Option o = c.saved;
+        o.update(c.announced);
+        EXPECT_EQ(o.type, c.announced.type);
+        EXPECT_EQ(o.getValueAsString(), c.value) << c.saved.getValueAsString() << " " << c.announced.getValueAsString();
+    }
 }
 
 TEST(Option, ValuesAndDefaults)

@@ -613,6 +613,42 @@ TEST(UciStockfish, HandshakeSendsOnlyChangedOptions)
     EXPECT_EQ(e.getEngineScore(0).depth, 4);
 }
 
+// Options saved from an older Stockfish: a value left at its old default
+// (the network file of that version) follows the engine's own default, so
+// the engine is not told a file it does not have (it quit at the first
+// search); a value the user set is still sent.
+TEST(UciStockfish, OptionsSavedFromAnOlderVersionKeepOnlyTheUsersValues)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    TestGame game;
+    game.setTimeControl(TimeControlMode::depth, 5);
+    Config c = stockfishConfig(sf);
+    Option net(OptionType::string, "EvalFile");
+    net.setDefaultValue("nn-6877cd24400e.nnue");
+    c.optionList.push_back(net);
+    presetSpin(c, "Move Overhead", 30, 30, 0, 5000);   // an old default, never changed
+    presetSpin(c, "Slow Mover", 150, 84, 10, 1000);    // the user's value
+    UciEngine e(c);
+    e.startupDelay = 0;
+    game.attach(&e);
+    e.kickStart();
+    e.newGame();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, kSlowPeer));
+    EXPECT_EQ(linesStartingWith(game.lines(LogType::sent), "setoption"),
+              std::vector<std::string>{"setoption name Slow Mover value 150"});
+    const Option* evalFile = e.getConfig().getOption("EvalFile");
+    ASSERT_NE(evalFile, nullptr);
+    EXPECT_TRUE(evalFile->isDefaultValue());
+    EXPECT_EQ(e.getConfig().getOption("Move Overhead")->spinValue, 10);
+
+    e.go();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == 1 || e.exited(); }, kSlowPeer));
+    EXPECT_EQ(game.moveCount(), 1u);
+    EXPECT_FALSE(e.exited());
+    e.quit();
+    EXPECT_TRUE(tickUntil({&e}, [&] { return e.exited(); }, kSlowPeer));
+}
+
 TEST(UciStockfish, GoParametersAndMultiPv)
 {
     QVG_REQUIRE_PROGRAM("stockfish", sf);

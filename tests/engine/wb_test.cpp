@@ -2,6 +2,7 @@
 // engines, start-up and stall rules with small shell engines, and fairymax
 // and GNU Chess playing whole games.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -381,6 +382,29 @@ TEST(WbShell, ExcludedMovesGoOutBeforeTheSearch)
         e.quit();
         ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
     }
+
+    // An analysis without a clock takes them once it runs, after its set-up
+    // (which resets the engine's position even where a new game would not).
+    TestGame game(ChessVariant::standard);
+    game.setTimeControl(TimeControlMode::infinite, 0);
+    WbEngine e(shellEngine("shell", std::string("read a; read b; echo 'feature ping=1 exclude=1 reuse=0 done=1'; ")
+                                        + pongLoop));
+    e.startupDelay = 0;
+    e.setPurpose(PlayerPurpose::analysing);
+    game.attach(&e);
+    e.kickStart();
+    e.newGame();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+    e.setSearchMoves({Move(52, 36, 0), Move(62, 45, 0)}, {"d2d4"});
+    ASSERT_TRUE(e.go());
+    const auto sent = linesOf(game, "shell", LogType::sent);
+    const auto newAt = std::find(sent.rbegin(), sent.rend(), "new");
+    ASSERT_NE(newAt, sent.rend());
+    EXPECT_EQ(std::vector<std::string>(newAt.base() - 3, sent.end()),
+              (std::vector<std::string>{"exit", "force", "new", "analyze", "include all", "exclude e2e4",
+                                        "exclude g1f3"}));
+    e.quit();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
 }
 
 TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
@@ -886,4 +910,133 @@ TEST(WbGnuChess, StartsAfterALongLoad)
     EXPECT_EQ(g.rejected, 0);
     EXPECT_GE(g.plies, 10);
     quitBoth(white, black);
+}
+
+// "force" ends a WinBoard search without a move (Fairy-Max reads it only once
+// its search is over), so a game that ends while Fairy-Max thinks (its time
+// ran out, the game was adjudicated) lets it go at once instead of after the
+// 20 s detach countdown, and a take-back leaves no search behind for the
+// stall test to find later.
+TEST(WbFairymax, ForceEndsTheSearchWithoutAMove)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fm);
+    for (const bool takeBack : {false, true}) {
+        SCOPED_TRACE(takeBack ? "take back" : "detach");
+        TestGame game;
+        game.setTimeControl(TimeControlMode::movetime, 0, 60);   // a long search
+        WbEngine e(programConfig("fm", fm));
+        e.startupDelay = 0;
+        game.attach(&e);
+        e.kickStart();
+        ASSERT_TRUE(tickPaced({&e}, [&] { return e.getState() >= PlayerState::ready; }, 8000));
+        e.newGame();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+        e.go();   // may wait for the answer to a ping
+        // Searching: "go" went out and a thinking line has come.
+        ASSERT_TRUE(tickUntil({&e}, [&] {
+            const auto sent = linesOf(game, "fm", LogType::sent);
+            const auto received = linesOf(game, "fm", LogType::received);
+            return std::find(sent.begin(), sent.end(), "go") != sent.end()
+                && std::any_of(received.begin(), received.end(),
+                               [](const std::string& l) { return std::isdigit(static_cast<unsigned char>(l[0])); });
+        }, 8000));
+        ASSERT_EQ(e.getComputingState(), EngineComputingState::thinking);
+        if (takeBack) {
+            e.takeBack();
+        } else {
+            ASSERT_FALSE(e.isSafeToDeattach());
+            e.prepareToDeattach();
+            EXPECT_TRUE(e.isSafeToDeattach());
+        }
+        EXPECT_EQ(e.getComputingState(), EngineComputingState::idle);
+        EXPECT_EQ(game.moveCount(), 0u);
+
+        const int pid = e.getPid();
+        e.quit();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+        EXPECT_TRUE(wbProcessGone(pid));
+    }
+}
+
+// An analyser is given the game's new board between searches and told no
+// moves: each search sets the engine's position up afresh. Without a clock
+// the engine analyses ("analyze", left by "exit") and plays no move; with a
+// clock it answers for the new position. Fairy-Max and Stockfish behind
+// PolyGlot.
+TEST(WbAnalysis, EachSearchIsOnTheGamesNewPosition)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fm);
+    struct Peer {
+        const char* name;
+        std::vector<std::string> command;
+    };
+    std::vector<Peer> peers = {{"fm", {fm}}};
+    const std::string polyglot = qvgtest::findProgram("polyglot"), sf = qvgtest::findProgram("stockfish");
+    if (!polyglot.empty() && !sf.empty()) peers.push_back({"pg", {polyglot, "-noini", "-ec", sf}});
+    for (const Peer& peer : peers) {
+        for (const bool infinite : {true, false}) {
+            SCOPED_TRACE(std::string(peer.name) + (infinite ? " infinite" : " movetime"));
+            TestGame game;
+            if (infinite)
+                game.setTimeControl(TimeControlMode::infinite, 0);
+            else
+                game.setTimeControl(TimeControlMode::movetime, 0, 0.1);
+            WbEngine e(programConfig(peer.name, peer.command[0],
+                                     std::vector<std::string>(peer.command.begin() + 1, peer.command.end())));
+            e.startupDelay = 0;
+            e.setPurpose(PlayerPurpose::analysing);
+            game.attach(&e);
+            e.kickStart();
+            ASSERT_TRUE(tickPaced({&e}, [&] { return e.getState() >= PlayerState::ready; }, 8000));
+            e.newGame();
+            ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+
+            auto searchOnGameBoard = [&](size_t movesBefore) {
+                e.go();
+                // A line whose PV reads as moves on the game's position.
+                return tickUntil({&e}, [&] {
+                    if (!infinite) return game.moveCount() == movesBefore + 1;
+                    const EngineScore s = e.getEngineScore(0);
+                    std::lock_guard<std::mutex> guard(game.boardMutex);
+                    return !s.pv.empty() && s.positionKey == game.board->key();
+                }, 15000);
+            };
+            ASSERT_TRUE(searchOnGameBoard(0));
+            if (!infinite) EXPECT_TRUE(game.makeMove(game.lastMove().move));
+            e.stopThinking();
+            for (const char* text : {"e2e4", "e7e5"}) {
+                if (!infinite && std::string(text) == "e2e4") continue;   // the engine's answer was played
+                ASSERT_TRUE(game.makeMove(game.board->moveFromString_coordinate(text, moveFormat)));
+            }
+            const size_t before = game.moveCount();
+            ASSERT_TRUE(searchOnGameBoard(before));
+            if (infinite) {
+                EXPECT_EQ(game.moveCount(), 0u);
+            } else {
+                EXPECT_TRUE(game.makeMove(game.lastMove().move)) << game.lastMove().text;
+            }
+
+            const auto sent = linesOf(game, peer.name, LogType::sent);
+            // The engine was told every move of the game's board before its last search.
+            std::vector<std::string> told;
+            const size_t searched = game.board->histList.size() - (infinite ? 0 : 1);
+            for (size_t i = 0; i < searched; ++i) {
+                const std::string text = game.board->toString(game.board->histList[i].move, moveFormat);
+                told.push_back(text);
+                EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::string& l) {
+                    return l == text || l == "usermove " + text;
+                })) << text;
+            }
+            EXPECT_GE(told.size(), 2u);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "go"), infinite ? 0 : 2);
+            // The new game, then each search: its own set-up.
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "new"), 3);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "analyze"), infinite ? 3 : 0);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "exit"), infinite ? 2 : 0);
+            const int pid = e.getPid();
+            e.quit();
+            ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 8000));
+            EXPECT_TRUE(wbProcessGone(pid));
+        }
+    }
 }
