@@ -15,6 +15,7 @@
 #include <QTreeView>
 
 #include "core/board/boardcore.h"
+#include "dbui/tree/dbtreeitemmodel.h"
 #include "dialogs/chess960/chess960positiontablemodel.h"
 #include "uikit/widgets/treenodetableview.h"
 #include "treefixture.h"
