@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QSqlDriver>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
