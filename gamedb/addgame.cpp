@@ -129,6 +129,24 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
             return false;
         }
     }
+    // The move codes are read back with the database's variant: a game of
+    // another one (a Chess960 castling in a standard file) came back without
+    // its moves.
+    if (!created) {
+        QSqlQuery variantRow(mDb);
+        if (variantRow.exec("SELECT Value FROM Info WHERE Name='Variant'") && variantRow.next()) {
+            const std::string fileVariant = variantRow.value(0).toString().toStdString();
+            const quorvel::ChessVariant gameVariant = game->getBoard()->variant;
+            if (quorvel::string2ChessVariant(fileVariant) != gameVariant) {
+                variantRow = QSqlQuery();
+                DbCore::closeDb();
+                fail("Error: cannot add the game to " + shownTarget + ": it is a " +
+                     quorvel::chessVariant2String(gameVariant) + " game and the database holds " + fileVariant +
+                     " games");
+                return false;
+            }
+        }
+    }
     queryInfoTable();
     // A new file counts only what this game adds.
     if (created) gameCnt = playerCnt = eventCnt = siteCnt = commentCnt = 0;

@@ -74,8 +74,10 @@ public:
     QString fenFieldName;
     QString moveFieldName;
 
-private:
+    // Closes the connections currentDB opened; on the thread that opened them.
     void closeThreadConnections();
+
+private:
     std::mutex threadDbMutex;
 };
 

@@ -553,7 +553,10 @@ void PGNRead::processALine_Epd(const QString& line, EPDRecord& record)
             }
             break;
         case 4:
-            if (ch == '"') {
+            // The program's EPD writers escape a quote and a backslash in a string.
+            if (ch == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                quoted += line[++i];
+            } else if (ch == '"') {
                 if (!quoted.isEmpty()) op.stringOperands << quoted;
                 quoted.clear();
                 state = 5;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <thread>
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "core/board/boardcore.h"
@@ -118,20 +119,41 @@ QString EPDOperation::list2String(const QStringList& list)
     return s;
 }
 
+namespace {
+
+// A string operand as the EPD reader takes it back: quote and backslash
+// escaped; a line break would end the record, so it becomes a blank.
+QString quotedOperand(const QString& text)
+{
+    QString s = "\"";
+    for (QChar c : text) {
+        if (c == '"' || c == '\\') s += '\\';
+        s += c == '\n' || c == '\r' ? QChar(' ') : c;
+    }
+    return s + '"';
+}
+
+}  // namespace
+
 QString EPDOperation::toEpdLineString() const
 {
     QString s = opcode + ' ';
     if (!stringOperands.isEmpty()) {
+        const QString plain = list2String(stringOperands);
+        // Unquoted, a ";" or a quote would end or break the operation.
+        static const QRegularExpression breaking(QStringLiteral("[;\"\\\\\r\n]"));
         if (epdStringOperationSet.count(opcode)) {
             bool first = true;
             for (const QString& op : stringOperands) {
                 if (op.isEmpty()) continue;
                 if (!first) s += ' ';
-                s += '"' + op + '"';
+                s += quotedOperand(op);
                 first = false;
             }
+        } else if (plain.contains(breaking)) {
+            s += quotedOperand(plain);
         } else {
-            s += list2String(stringOperands);
+            s += plain;
         }
         return s;
     }

@@ -106,6 +106,8 @@ SqlPQLWidget::SqlPQLWidget(QWidget* parent) : QWidget(parent)
 SqlPQLWidget::~SqlPQLWidget()
 {
     stopAndWait();
+    searchJob.start([this] { closeSearchConnection(); });
+    searchJob.wait();
     // The model ends its worker before the tab's parts go; its last reports
     // must not reach them.
     model->disconnect(this);
@@ -208,6 +210,25 @@ void SqlPQLWidget::updateControls(bool enabled)
     ui.clearPQLBtn->setEnabled(enabled);
     ui.sampleComboBox->setEnabled(enabled);
     ui.pqlTextEdit->setEnabled(enabled);
+}
+
+void SqlPQLWidget::cloneDataFrom(kelbo::DbRead* source)
+{
+    stopAndWait();
+    if (!source) return;
+    // This thread's own connections to the old file are closed here.
+    closeThreadConnections();
+    searchJob.start([this, source] {
+        closeSearchConnection();
+        source->cloneData(static_cast<kelbo::DbRead*>(this), "PqlQuery");
+    });
+    searchJob.wait();
+}
+
+void SqlPQLWidget::closeSearchConnection()
+{
+    query = QSqlQuery();
+    kelbo::DbCore::closeDb();
 }
 
 void SqlPQLWidget::setupForChangingDb(bool enable)

@@ -16,6 +16,7 @@
 #include "core/base/msgtype.h"
 #include "gamedb/pql/pqlsearch.h"
 #include "uikit/jobs/jobthread.h"
+#include "uikit/jobs/taskworker.h"
 
 class DbTableModel;
 class QComboBox;
@@ -38,6 +39,10 @@ public:
     // into the tab: empties the results, loads the samples of the database's
     // variant; false lets go of the database.
     virtual void setupForChangingDb(bool enable);
+    // Takes a clone of the source's connection. The search's connection is
+    // cloned, used and closed on the search's thread alone; the results are
+    // read through the interface thread's own (currentDB).
+    void cloneDataFrom(kelbo::DbRead* source);
     // True when no search was running; clears the running flag either way,
     // which stops a running search.
     bool couldCloseDown();
@@ -91,6 +96,8 @@ protected:
     void dataSizeChanged(int count) override;
 
 private:
+    // On the search's thread: its cursor and its connection.
+    void closeSearchConnection();
     struct Form {
         QPushButton* execPQLBtn = nullptr;
         QPushButton* clearPQLBtn = nullptr;
@@ -122,6 +129,6 @@ private:
     QStringList sampleQueries;
     // Set by a stop before the search has set its running flag.
     std::atomic<bool> stopRequest{false};
-    JobThread searchJob;
+    TaskWorker searchJob;
     JobThread exportJob;
 };

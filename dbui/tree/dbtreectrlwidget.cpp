@@ -129,7 +129,8 @@ DbTreeCtrlWidget::~DbTreeCtrlWidget()
     stopAndWait();
     delete itemModel;
     itemModel = nullptr;
-    closeDb();
+    taskFuture.start([this] { closeDb(); });
+    taskFuture.wait();
     delete board;
     delete previewBoard;
 }
@@ -234,14 +235,24 @@ void DbTreeCtrlWidget::cloneDataFrom(kelbo::DbCore* core)
 {
     stopAndWait();
     if (!core) return;
-    core->cloneData(static_cast<kelbo::DbCore*>(this), "DbTree");
+    // The clone is made where the queries and the build use it.
+    taskFuture.start([this, core] {
+        core->cloneData(static_cast<kelbo::DbCore*>(this), "DbTree");
+        detectModeOnTask();
+    });
+    taskFuture.wait();
     // The build opens its own connection to the file with this key.
     dbKey = core->dbKey;
-    detectMode();
     if (itemModel) itemModel->setDb(this);
 }
 
 void DbTreeCtrlWidget::detectMode()
+{
+    taskFuture.start([this] { detectModeOnTask(); });
+    taskFuture.wait();
+}
+
+void DbTreeCtrlWidget::detectModeOnTask()
 {
     if (!mDb.isOpen()) {
         mode = 0;
@@ -615,7 +626,7 @@ void DbTreeCtrlWidget::startCreateTree(int plyDepth, int cpu)
         paraRecord.cpu = cpu;
         createTree();
         isRunning = false;
-        detectMode();
+        detectModeOnTask();
         emit signalTreeCreated();
     });
 }

@@ -49,9 +49,12 @@ public:
     ~DbTreeCtrlWidget() override;
 
     // Takes a clone of the window's connection and finds the tree's state.
+    // The panel's connection is opened, used and closed on its task's
+    // thread only.
     void cloneDataFrom(kelbo::DbCore* core);
     void afterLoadingDb(bool ok);
     // 0 no database, 1 no table Tree, 2 building, 3 table Tree present.
+    // Waits for the task's thread, which looks at the file.
     void detectMode();
     void updateMode();
     int getMode() const { return mode; }
@@ -101,6 +104,8 @@ public slots:
     void slot_showAfterQuerying();
 
 private:
+    // detectMode on the task's thread.
+    void detectModeOnTask();
     struct Form {
         QVBoxLayout* verticalLayout = nullptr;
         QHBoxLayout* controlsLayout = nullptr;

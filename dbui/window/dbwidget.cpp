@@ -158,7 +158,7 @@ void DbWidget::slot_setupForChangingDb(bool ok)
     emit signalEnableSaveAsBtn(true);
     DbMainWidget* main = ui.sqlMainWidget;
     main->cloneData(static_cast<kelbo::DbRead*>(ui.sqlQueryWidget), "SqlQuery");
-    main->cloneData(static_cast<kelbo::DbRead*>(ui.kelboPQLWidget), "PqlQuery");
+    ui.kelboPQLWidget->cloneDataFrom(main);
     ui.kelboPQLWidget->setupForChangingDb(true);
     ui.sqlQueryWidget->setupForChangingDb(true);
     tab_update();

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "core/base/leadingpieces.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "core/board/chessboard.h"
@@ -31,6 +32,20 @@ void overlay(BoardCore* target, const BoardCore* source)
     for (size_t s = 0; s < n; s++) {
         if (!source->pieces[s].isEmpty()) target->pieces[s] = source->pieces[s];
     }
+}
+
+// What is wrong with a FEN string of a query, empty when nothing. A position
+// to find needs its first four fields (the counters play no part, and an EPD
+// line's operations may follow); a pattern uses the placement alone. A text
+// the board cannot read would otherwise stand for whatever the board kept.
+std::string fenProblem(const BoardCore* board, const std::string& text, bool placementOnly)
+{
+    std::string_view fields[4];
+    const size_t count = quorvel::leadingPieces(text, fields, placementOnly ? 1 : 4);
+    std::string fen;
+    for (size_t i = 0; i < count; i++) fen += (i ? " " : "") + std::string(fields[i]);
+    if (placementOnly) fen += " w";
+    return board->fenTextError(fen);
 }
 
 bool hasPiece(const BoardCore* board)
@@ -230,6 +245,10 @@ Node* Parser::parse_fenclause(size_t& pos)
             break;
         }
         if (w.type == LexFenString) {
+            if (!fenProblem(queryBoard, w.text, false).empty()) {
+                fail(ParseErrorInputInvalid, w.offset);
+                return node;
+            }
             queryBoard->newGame(w.text);
             node->hashKeys.insert(queryBoard->hashKey);
         }
@@ -240,6 +259,10 @@ Node* Parser::parse_fenclause(size_t& pos)
 Node* Parser::parse_fenstring(size_t& pos)
 {
     if (pos >= tokens.size() || tokens[pos].type != LexFenString) return nullptr;
+    if (!fenProblem(queryBoard, tokens[pos].text, false).empty()) {
+        fail(ParseErrorInputInvalid, tokens[pos].offset);
+        return nullptr;
+    }
     auto* node = new Node(variant, tokens[pos]);
     node->kind = NodeFenSet;
     queryBoard->newGame(tokens[pos].text);
@@ -264,6 +287,10 @@ Node* Parser::parse_pattern(size_t& pos)
             break;
         }
         if (w.type == LexFenString) {
+            if (!fenProblem(patternBoard, w.text, true).empty()) {
+                fail(ParseErrorInputInvalid, w.offset);
+                return nullptr;
+            }
             patternBoard->newGame(w.text);
             overlay(queryBoard, patternBoard);
             pos++;

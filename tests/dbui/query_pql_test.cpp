@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QTableView>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolButton>
 
 #include "app/dialogs/nullwindowservices.h"
@@ -412,4 +415,29 @@ TEST_F(QueryPqlTab, EditBoardPutsTheEditedPositionIntoTheQuery)
         EXPECT_EQ(query->toPlainText(), c.after) << c.before.toStdString();
     }
     EXPECT_EQ(window.asked, 3);
+}
+
+// The search read through the window's clone, made on the interface thread,
+// from a thread of its own; now its connection is cloned, used and closed on
+// the search's thread, for every database the tab is given.
+TEST_F(QueryPqlTab, TheSearchsConnectionBelongsToTheSearchsThread)
+{
+    const std::string first = gameDb(40, 5, 40);
+    const std::string second = gameDb(60, 6, 40);
+    PqlTabHarness h;
+    ASSERT_TRUE(h.open(first));
+    ASSERT_TRUE(h.tab.mDb.isOpen());
+    QThread* search = h.tab.mDb.driver()->thread();
+    EXPECT_NE(search, QThread::currentThread());
+    EXPECT_EQ(h.main.reader.mDb.driver()->thread(), QThread::currentThread());
+    for (const std::string& db : {first, second}) {
+        SCOPED_TRACE(db);
+        if (db == second) ASSERT_TRUE(h.open(db));
+        ASSERT_TRUE(h.search("P > 6"));
+        EXPECT_EQ(h.tab.foundIds(), queryLandedIds(db, "P > 6"));
+        EXPECT_FALSE(h.tab.foundIds().empty());
+        ASSERT_TRUE(h.resultShown());
+        EXPECT_EQ(h.tab.mDb.driver()->thread(), search);
+        EXPECT_EQ(QFileInfo(h.tab.mDb.databaseName()).fileName(), QFileInfo(QString::fromStdString(db)).fileName());
+    }
 }

@@ -5,6 +5,7 @@
 // waits on conditions.
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 
 #include "board/scene/metatypes.h"
 #include "common/settingsfixture.h"
+#include "dbui/query/sqlpqlwidget.h"
 #include "gamedb/dbread.h"
 #include "gamedb/gamedbtest.h"
 #include "pql/pqlpositions.h"
@@ -88,7 +90,9 @@ public:
     template <class Tab>
     void giveTo(Tab& tab, const QString& connectionName)
     {
-        reader.cloneData(static_cast<kelbo::DbRead*>(&tab), connectionName);
+        // As the window does: the PQL tab clones on its search's thread.
+        if constexpr (std::is_same_v<Tab, SqlPQLWidget>) tab.cloneDataFrom(&reader);
+        else reader.cloneData(static_cast<kelbo::DbRead*>(&tab), connectionName);
         tab.setupForChangingDb(true);
     }
 

@@ -9,12 +9,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QSqlDriver>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeView>
 
 #include "core/board/boardcore.h"
+#include "dbui/tree/dbtreeitemmodel.h"
 #include "dialogs/chess960/chess960positiontablemodel.h"
 #include "uikit/widgets/treenodetableview.h"
 #include "treefixture.h"
@@ -276,4 +279,36 @@ TEST_F(TreePanel, Chess960BeginSelectsTheFirstStartPositionAndSortsFollowTheHead
     ASSERT_GE(gameRow, 0);
     positions->selectRow(gameRow);
     ASSERT_TRUE(waitUntil([&] { return !t->panel()->isTaskRunning() && t->rows()->rowCount() == 1; }));
+}
+
+// The panel's connection was the window's clone, made on the interface
+// thread and then used by the panel's task thread for every position query
+// and the build; it is now made, used and closed on the task's thread alone.
+TEST_F(TreePanel, TheConnectionBelongsToTheTasksThread)
+{
+    auto t = open(kOneOfEach);
+    ASSERT_TRUE(t->waitForPosition(kStart));
+    DbTreeCtrlWidget* panel = t->panel();
+    ASSERT_TRUE(panel->mDb.isOpen());
+    QThread* task = panel->mDb.driver()->thread();
+    EXPECT_NE(task, QThread::currentThread());
+    EXPECT_EQ(t->main.mDb.driver()->thread(), QThread::currentThread());
+
+    // A database without a tree: built, then queried, all on that thread.
+    const QString bare = QString::fromStdString(dir.file("bare.kelbo.db3"));
+    ASSERT_TRUE(makeTreeDb(bare, kThreeFirstMoves, 0));
+    t->main.closeDb();
+    ASSERT_TRUE(t->main.openKELBO(bare, QString()));
+    t->main.queryInfoTable();
+    t->tab->cloneDataFrom(&t->main);
+    emit t->tab->signalAfterLoadingDb(true);
+    EXPECT_EQ(panel->getMode(), 1);
+    EXPECT_EQ(panel->mDb.driver()->thread(), task);
+    panel->startCreateTree(3, 1);
+    ASSERT_TRUE(waitUntil([panel] { return !panel->isTaskRunning() && panel->getMode() == 3; }, 20000));
+    EXPECT_EQ(panel->mDb.driver()->thread(), task);
+    panel->afterLoadingDb(true);
+    ASSERT_TRUE(t->waitForPosition(kStart));
+    EXPECT_EQ(t->shownMoves(), QStringList({"e4", "d4", "c4"}));
+    EXPECT_EQ(panel->mDb.driver()->thread(), task);
 }

@@ -25,15 +25,16 @@ namespace {
 
 struct FinishedGame {
     explicit FinishedGame(const std::string& moves, const std::string& whiteName = "Ann",
-                          const std::string& blackName = "Ben")
+                          const std::string& blackName = "Ben", ChessVariant variant = ChessVariant::standard,
+                          const std::string& fen = std::string())
         : white(new Human(whiteName)), black(new Human(blackName))
     {
         TimeControllerRecord tc;
         tc.timeController.setup(TimeControlMode::depth, 1, 0, 0, 0.5);
-        game = std::make_unique<Game>(ChessVariant::standard, GameType::tournament, 0, 7, white.get(), black.get(),
+        game = std::make_unique<Game>(variant, GameType::tournament, 0, 7, white.get(), black.get(),
                                       tc, 0, 0, GameConfig(), GameCallback());
         BoardCore* board = game->getBoard();
-        board->newGame(std::string());
+        board->newGame(fen);
         PgnRecord record;
         record.moves = moves;
         board->fromMoveList(record, Notation::san, 0);
@@ -78,6 +79,8 @@ bool append(const std::string& db, const Game* game, const QString& settings = "
     para.setupFromSettingsString(settings);
     para.outputPaths << QString::fromStdString(db);
     para.encryptKey = key;
+    // As the save action and the game managers' hook do.
+    para.chessVariant = game->getBoard()->variant;
     kelbo::AddGame appender;
     return appender.addGame(para, game, event, site);
 }
@@ -403,4 +406,45 @@ TEST(Appender, AReadOnlyFolderIsAnError)
     EXPECT_EQ(fileHash(existing), before);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("shut/new.kelbo.db3"))));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Move codes are read back with the database's variant: a Chess960 game with
+// its castling saved into a standard database came back without moves, and a
+// standard game in a Chess960 one lost all but its first moves, both told
+// as saved.
+TEST(Appender, AGameOfAnotherVariantIsRefusedAndTheFileKept)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string fen = "r4k1r/pppppppp/8/8/8/8/PPPPPPPP/R4K1R w KQkq - 0 1";
+    FinishedGame standard("1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. O-O");
+    FinishedGame c960("1. O-O O-O-O 2. Rfe1", "Ann", "Ben", ChessVariant::chess960, fen);
+    ASSERT_EQ(c960.game->getBoard()->histList.size(), 3u);
+    const struct {
+        const char* file;
+        const FinishedGame& own;
+        const FinishedGame& other;
+        const char* said;
+        std::string ownMoves;
+    } cases[] = {
+        {"std.kelbo.db3", standard, c960, "it is a chess960 game and the database holds standard games",
+         "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1"},
+        {"c960.kelbo.db3", c960, standard, "it is a standard game and the database holds chess960 games",
+         "f1h1 f8a8 f1e1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string db = dir.file(c.file);
+        ASSERT_TRUE(append(db, c.own.game.get()));
+        const QByteArray before = fileHash(db);
+        ReportedErrors reported;
+        EXPECT_FALSE(append(db, c.other.game.get()));
+        EXPECT_NE(reported.text().find("Error: cannot add the game to " + db + ": " + c.said), std::string::npos)
+            << reported.text();
+        EXPECT_EQ(fileHash(db), before);
+        // A game of the file's own variant goes in and comes back whole.
+        ASSERT_TRUE(append(db, c.own.game.get()));
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='GameCount'"), "2");
+        EXPECT_EQ(databaseUciGames(QString::fromStdString(db)), (std::vector<std::string>{c.ownMoves, c.ownMoves}));
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gamedb/exporter.h"
 #include "gamedb/pgnread.h"
 #include "gamedbtest.h"
 
@@ -34,6 +35,8 @@ TEST(EpdLine, Table)
         {start + " bm e4 d4; noop; acd 12;", start + "|bm:w:e4 d4|acd:n:12"},
         {start + " bm e8=Q;", start + "|bm:w:e8Q"},
         {start + " c0 \"a; b\" \"c\";", start + "|c0:s:a; b c"},
+        {start + " c0 \"say \\\"go\\\"; a\\\\b\";", start + "|c0:s:say \"go\"; a\\b"},   // escaped quote, backslash
+        {start + " c0 \"C:\\dir\";", start + "|c0:s:C:\\dir"},                           // a lone backslash stays
         {start + " bm (e4); id \"x\";", start + "|id:s:x"},              // a bad operand drops its operation
         {"8/8/8/8 w - -", "8/8/8/8 w - -"},                               // four fields: the whole line
         {"8/8/8 w -", ""},                                                 // three fields: nothing
@@ -59,6 +62,58 @@ TEST(EpdLine, OperationText)
     EPDOperation none;
     none.opcode = "x";
     EXPECT_EQ(none.toEpdLineString(), QString());
+    // Written so that the line reads back as it was.
+    EPDOperation quoted;
+    quoted.opcode = "c0";
+    quoted.stringOperands << "say \"go\"; a\\b" << "two\nlines";
+    EXPECT_EQ(quoted.toEpdLineString(), QString("c0 \"say \\\"go\\\"; a\\\\b\" \"two lines\""));
+    EPDOperation other;
+    other.opcode = "note";
+    other.stringOperands << "a;b";
+    EXPECT_EQ(other.toEpdLineString(), QString("note \"a;b\""));
+    other.stringOperands = QStringList{"plain", "words"};
+    EXPECT_EQ(other.toEpdLineString(), QString("note plain words"));
+}
+
+// A comment with a quote and a ";" went out of an EPD database as a line
+// that read back as another opcode: the comment was cut and its end became
+// a column of its own.
+TEST(EpdDatabase, CommentsComeBackThroughAnEpdTextExport)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("q.pgn");
+    writeFile(pgn, game("[Event \"E\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]",
+                        "{he said \"go\"; then left} 1. e4 {back\\slash} e5 {\"\"} 1-0"));
+    const std::string db = dir.file("q.epd.db3");
+    TestBuilder b;
+    b.paraRecord.inputPaths = QStringList{QString::fromStdString(pgn)};
+    b.paraRecord.outputPaths = QStringList{QString::fromStdString(db)};
+    b.isRunning = true;
+    ASSERT_TRUE(b.createDb_EPD());
+    b.isRunning = false;
+    const QString comments = "SELECT ifnull(c0, '-') FROM EPD ORDER BY EID";
+    const QString stored = sqlite3Shell(shell, db, comments);
+    EXPECT_EQ(stored, "he said \"go\"; then left\nback\\slash\n\"\"");
+
+    kelbo::DbRead source;
+    source.mDb = kelbo::DbCore::openDB("commentsource", QString::fromStdString(db), QString());
+    kelbo::Exporter exporter;
+    const std::string text = dir.file("q.epd");
+    ASSERT_TRUE(exporter.epd2epd_file(source, "SELECT * FROM EPD", QString::fromStdString(text), ""));
+    source.mDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase("commentsource");
+
+    const std::string again = dir.file("again.epd.db3");
+    TestBuilder c;
+    c.paraRecord.inputPaths = QStringList{QString::fromStdString(text)};
+    c.paraRecord.outputPaths = QStringList{QString::fromStdString(again)};
+    c.isRunning = true;
+    ASSERT_TRUE(c.createDb_EPD());
+    c.isRunning = false;
+    EXPECT_EQ(sqlite3Shell(shell, again, comments), stored) << readFile(text);
+    EXPECT_EQ(sqlite3Shell(shell, again, "SELECT group_concat(name) FROM pragma_table_info('EPD')"),
+              "EID,EPD,hmvc,fmvn,c0");
 }
 
 namespace {

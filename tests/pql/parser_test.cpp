@@ -302,6 +302,47 @@ TEST(PqlParser, FenSets)
     EXPECT_EQ(*p.getRoot()->hashKeys.begin(), board->hashKey);
 }
 
+// A FEN string the board cannot read stood for whatever the board was left
+// with: a ninth rank left the start position, and the query found every game
+// at its first move.
+TEST(PqlParser, FenStringsTheBoardCannotReadAreErrors)
+{
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+    const std::vector<ErrorCase> cases = {
+        {"fen[" + start + "/8 w KQkq - 0 1]", 8, 4},
+        {"fen[xyz/abc]", 8, 4},
+        {"fen[" + start + " w KQkq - 0 1, 8/8/8 w - - 0 1]", 8, 62},
+        {"fen[k7/8/8/8/8/8/8/7K w - a1]", 8, 4},
+        {"fen[k7/8/8/8/8/8/8/7K x - -]", 8, 4},
+        {"fen[k7/8/8/8/8/8/8/7K]", 8, 4},
+        {"8/8/8/8/8/8/8/8/8 w - -", 8, 0},
+        {"Q and 9/8/8/8/8/8/8/K6k w - -", 8, 6},
+        {"{8/8/8 w, <}", 8, 1},
+        {"{Kg1, 8/8/8/8/8/8/8/8/8 <}", 8, 6},
+    };
+    for (const auto& c : cases) {
+        Parser p;
+        EXPECT_FALSE(p.parse(ChessVariant::standard, c.query.c_str())) << c.query;
+        EXPECT_EQ(p.getError(), c.code) << c.query;
+        EXPECT_EQ(p.getErrorOffset(), c.offset) << c.query;
+    }
+
+    // Counters play no part, an EPD line's operations may follow the four
+    // fields, and a pattern takes a placement alone.
+    for (const std::string q : {"fen[" + start + " w KQkq - 0 999999]", "fen[" + start + " w KQkq - hmvc 0; fmvn 1]",
+                                "fen[" + start + " w KQkq]", start + " w KQkq - 0 1",
+                                std::string("{8/8/8/8/8/8/5PPP/6K1, <}")}) {
+        Parser p;
+        EXPECT_TRUE(p.parse(ChessVariant::standard, q.c_str())) << q << ": " << p.getErrorString();
+    }
+    std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(ChessVariant::standard));
+    board->newGame(std::string());
+    std::unique_ptr<quorvel::BitboardBase> position(board->posToBitboards());
+    Parser p;
+    ASSERT_TRUE(p.parse(ChessVariant::standard, ("fen[" + start + " w KQkq - hmvc 0; fmvn 1]").c_str()));
+    EXPECT_TRUE(p.evaluate(position.get()));
+}
+
 TEST(PqlParser, Patterns)
 {
     struct Case {
