@@ -9,6 +9,7 @@
 
 #include "core/base/enums.h"
 #include "core/base/helpers.h"
+#include "core/base/jsonfields.h"
 #include "core/base/jsonsavable.h"
 #include "core/board/boardcore.h"
 #include "core/report/report.h"
@@ -132,6 +133,11 @@ bool TourMng::start(const std::string& path, bool yes, bool no, const ResumeQues
         if (!JsonSavable::loadFromJsonFile(path, json, why)) {
             report(ReportKind::error, "Error: cannot read the tournament file " + path + ": " + why + ".");
             return false;
+        }
+        // The console has no variant of its own: the file's variant is the
+        // program's, or a new match list would fall back to standard chess.
+        if (consoleMode && json.isObject() && json["base"].isObject() && json["base"].isMember("variant")) {
+            chessVariant = string2ChessVariant(JsonFields::textOf(json["base"]["variant"]));
         }
     }
     if (!loadFromJsonFile(path, true)) return false;
