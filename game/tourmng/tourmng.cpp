@@ -510,6 +510,7 @@ void TourMng::playMatch(MatchRecord* record)
     std::lock_guard<std::mutex> lock(playMutex);
     Game* game = nullptr;
     if (record->isValid() && record->state != MatchRecord::playing) {
+        startingMatchIndex = record->listIdx;
         game = createMatch(runningTourData.variant, GameType::tournament, record->gameIdx, std::rand(),
                            Game::NewGameType::endOfOpening, record->players[1], record->players[0],
                            record->timerIds[1], record->timerIds[0], record->startFen, record->startMoves,
@@ -534,6 +535,9 @@ void TourMng::playMatch(MatchRecord* record)
 void TourMng::reportGameStarting(Game* game)
 {
     if (!game) return;
+    // Announced from inside createMatch, before playMatch could set it: the
+    // heading must go to the same log file as the rest of the game.
+    if (game->getGameType() == GameType::tournament) game->matchIndex = startingMatchIndex;
     const bool verbose = tourHooks().isVerbose();
     if (!verbose && engineLogSeparateBySides) return;
     const std::string text = std::to_string(game->getIdx() + 1) + ". " + game->getGameTitleString(false);

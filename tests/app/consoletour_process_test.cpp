@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -44,6 +45,7 @@ struct TourDef {
     std::string syzygyPath;
     bool resumable = true;
     std::string variant;          // empty: not written
+    bool engineLogOneFile = true;  // else a file per game, named by its title
 };
 
 using apptest::fileExists;
@@ -184,7 +186,8 @@ protected:
         out << "},\n"
             << R"( "engine configurations": {"path": )" << quoted(dir.file("engines.json")) << "},\n"
             << R"( "logs": {"mode": true, "pgn": {"mode": true, "one file": true, "path": )" << quoted(pgnPath())
-            << R"(}, "engine": {"mode": true, "one file": true, "show time": true, "path": )"
+            << R"(}, "engine": {"mode": true, "one file": )" << (t.engineLogOneFile ? "true" : "false")
+            << R"(, "game title surfix": true, "show time": true, "path": )"
             << quoted(dir.file("engines.log")) << "}},\n";
         if (!t.openingFen.empty()) {
             out << R"( "openings": {"base": {"mode": true, "select type": "allone", "fen-moves": [{"fen": )"
@@ -480,6 +483,47 @@ TEST_F(ConsoleTourTest, Chess960FilePlaysChess960AlsoWhenResumed)
     }
     // Random start positions: six games from one of 960 only by a fluke.
     EXPECT_GT(positions.size(), 1u);
+}
+
+// Engine logs kept one file per game: each game's file holds the whole log,
+// from the heading that announces the game on; no other file is made.
+TEST_F(ConsoleTourTest, EngineLogOfEachGameIsOneFileWithItsHeading)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    writeEngines({{"stockfish", "uci", stockfish, {}}, {"stockfish2", "uci", stockfish, {}}});
+    TourDef t;
+    t.players = {"stockfish", "stockfish2"};
+    t.gamesPerPair = 3;
+    t.concurrency = 1;
+    t.time = 0.5;
+    t.increment = 0.03;
+    t.lengthDraw = 12;
+    t.engineLogOneFile = false;
+    writeTour(t);
+
+    auto run = start({"-no"});
+    run->closeInput();
+    ASSERT_TRUE(run->waitForExit(90s)) << run->out() << run->err();
+    EXPECT_EQ(run->exitCode, 0) << run->err();
+
+    std::vector<PgnGame> games;
+    expectLogsAgree(run->out(), 3, games);
+    std::set<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("engines, ", 0) == 0) logs.insert(name);
+    }
+    std::set<std::string> expected;
+    for (const auto& g : games) {
+        const std::string number = g.tags.at("Board");
+        const std::string title = g.tags.at("White") + " vs " + g.tags.at("Black");
+        const std::string name = "engines, " + number + ") " + number + ") " + title + ".log";
+        expected.insert(name);
+        const std::string text = readFile(dir.file(name));
+        EXPECT_NE(text.find(number + ". " + title + "\n"), std::string::npos) << name << ":\n" << text.substr(0, 300);
+        EXPECT_NE(text.find("bestmove"), std::string::npos) << name;
+    }
+    EXPECT_EQ(logs, expected);
 }
 
 TEST_F(ConsoleTourTest, ResumedTournamentSurvivesASecondKill)
