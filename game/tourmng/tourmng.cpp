@@ -136,8 +136,10 @@ bool TourMng::start(const std::string& path, bool yes, bool no, const ResumeQues
         }
         // The console has no variant of its own: the file's variant is the
         // program's, or a new match list would fall back to standard chess.
+        // Only the variants that have rules are played.
         if (consoleMode && json.isObject() && json["base"].isObject() && json["base"].isMember("variant")) {
-            chessVariant = string2ChessVariant(JsonFields::textOf(json["base"]["variant"]));
+            const ChessVariant variant = string2ChessVariant(JsonFields::textOf(json["base"]["variant"]));
+            if (isChessFamily(variant)) chessVariant = variant;
         }
     }
     if (!loadFromJsonFile(path, true)) return false;
