@@ -270,6 +270,19 @@ bool TourMngData::createNextSwisstMatchList(std::vector<MatchRecord*>& list, std
     return pairingMatchList(list, players, round, true, seedingMode, seeding1stRound) > 0;
 }
 
+bool TourMngData::hasNextRound(std::vector<MatchRecord*> list)
+{
+    if (list.empty()) return false;
+    switch (type) {
+    case TourType::knockout:
+        return getKnockoutWinnerList(list).size() > 1;
+    case TourType::swiss:
+        return getLastRound(list) + 1 < swissRounds;
+    default:
+        return false;
+    }
+}
+
 bool TourMngData::createNextRoundMatches(std::vector<MatchRecord*>& list, std::vector<TourPlayer> players)
 {
     switch (type) {

@@ -82,6 +82,9 @@ public:
     std::vector<TourPlayer> getKnockoutWinnerList(std::vector<MatchRecord*>& list);
     bool createNextKnockoutMatchList(std::vector<MatchRecord*>& list);
     bool createNextSwisstMatchList(std::vector<MatchRecord*>& list, std::vector<TourPlayer>& players);
+    // True when a knockout or Swiss list whose games are all played would
+    // get another round: its last round was not the tournament's last.
+    bool hasNextRound(std::vector<MatchRecord*> list);
     // True when a new round was appended.
     bool createNextRoundMatches(std::vector<MatchRecord*>& list, std::vector<TourPlayer> players);
     // After each completed game: a tie-break game for a level knockout pair.

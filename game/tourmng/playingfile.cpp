@@ -449,7 +449,9 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
     for (const MatchRecord* r : records) {
         if (r && r->state == MatchRecord::unplayed) waiting = true;
     }
-    if (!waiting) {
+    // A knockout or Swiss stopped between two rounds goes on with the next
+    // one: only a tournament with nothing left to play is made anew.
+    if (!waiting && !runningTourData.hasNextRound(records)) {
         deleteRecords(records);
         retire();
         return false;

@@ -9,6 +9,7 @@
 
 #include "core/base/enums.h"
 #include "core/base/helpers.h"
+#include "core/base/jsonfields.h"
 #include "core/base/jsonsavable.h"
 #include "core/board/boardcore.h"
 #include "core/report/report.h"
@@ -132,6 +133,13 @@ bool TourMng::start(const std::string& path, bool yes, bool no, const ResumeQues
         if (!JsonSavable::loadFromJsonFile(path, json, why)) {
             report(ReportKind::error, "Error: cannot read the tournament file " + path + ": " + why + ".");
             return false;
+        }
+        // The console has no variant of its own: the file's variant is the
+        // program's, or a new match list would fall back to standard chess.
+        // Only the variants that have rules are played.
+        if (consoleMode && json.isObject() && json["base"].isObject() && json["base"].isMember("variant")) {
+            const ChessVariant variant = string2ChessVariant(JsonFields::textOf(json["base"]["variant"]));
+            if (isChessFamily(variant)) chessVariant = variant;
         }
     }
     if (!loadFromJsonFile(path, true)) return false;
@@ -504,6 +512,7 @@ void TourMng::playMatch(MatchRecord* record)
     std::lock_guard<std::mutex> lock(playMutex);
     Game* game = nullptr;
     if (record->isValid() && record->state != MatchRecord::playing) {
+        startingMatchIndex = record->listIdx;
         game = createMatch(runningTourData.variant, GameType::tournament, record->gameIdx, std::rand(),
                            Game::NewGameType::endOfOpening, record->players[1], record->players[0],
                            record->timerIds[1], record->timerIds[0], record->startFen, record->startMoves,
@@ -528,6 +537,9 @@ void TourMng::playMatch(MatchRecord* record)
 void TourMng::reportGameStarting(Game* game)
 {
     if (!game) return;
+    // Announced from inside createMatch, before playMatch could set it: the
+    // heading must go to the same log file as the rest of the game.
+    if (game->getGameType() == GameType::tournament) game->matchIndex = startingMatchIndex;
     const bool verbose = tourHooks().isVerbose();
     if (!verbose && engineLogSeparateBySides) return;
     const std::string text = std::to_string(game->getIdx() + 1) + ". " + game->getGameTitleString(false);

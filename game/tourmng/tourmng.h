@@ -352,6 +352,9 @@ public:
     std::atomic<int32_t> saveEngineLogCountdown{-1};
     std::mutex matchRecordMutex;
     std::mutex playMutex;
+    // The list position of the record playMatch is making a game for: the
+    // game's announcement names its log files by it. Guarded by playMutex.
+    int32_t startingMatchIndex = 0;
     std::vector<MatchRecord*> matchRecordList;
     BackupMng backupMng;
     int32_t fileIdx = -1;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -43,6 +44,8 @@ struct TourDef {
     std::string openingFen;       // empty: the standard start
     std::string syzygyPath;
     bool resumable = true;
+    std::string variant;          // empty: not written
+    bool engineLogOneFile = true;  // else a file per game, named by its title
 };
 
 using apptest::fileExists;
@@ -178,10 +181,13 @@ protected:
         out << "{\n"
             << R"( "base": {"concurrency": )" << t.concurrency << R"(, "event": "Console test", "site": "Here",)"
             << R"( "games per pair": )" << t.gamesPerPair << R"(, "swap pair sides": true, "type": )" << quoted(t.type)
-            << R"(, "resumable": )" << (t.resumable ? "true" : "false") << "},\n"
+            << R"(, "resumable": )" << (t.resumable ? "true" : "false");
+        if (!t.variant.empty()) out << R"(, "variant": )" << quoted(t.variant);
+        out << "},\n"
             << R"( "engine configurations": {"path": )" << quoted(dir.file("engines.json")) << "},\n"
             << R"( "logs": {"mode": true, "pgn": {"mode": true, "one file": true, "path": )" << quoted(pgnPath())
-            << R"(}, "engine": {"mode": true, "one file": true, "show time": true, "path": )"
+            << R"(}, "engine": {"mode": true, "one file": )" << (t.engineLogOneFile ? "true" : "false")
+            << R"(, "game title surfix": true, "show time": true, "path": )"
             << quoted(dir.file("engines.log")) << "}},\n";
         if (!t.openingFen.empty()) {
             out << R"( "openings": {"base": {"mode": true, "select type": "allone", "fen-moves": [{"fen": )"
@@ -435,6 +441,89 @@ TEST_F(ConsoleTourTest, KillDuringTheTournamentThenResumeWithYes)
     EXPECT_EQ(report, standingsOf(lastOfEachBoard(games)));
     ASSERT_EQ(report.count("stockfish"), 1u);
     EXPECT_EQ(report.at("stockfish").games, 8);
+}
+
+// The console has no variant of its own: a tournament file that asks for
+// Chess960 plays Chess960, also after a kill and a resume.
+TEST_F(ConsoleTourTest, Chess960FilePlaysChess960AlsoWhenResumed)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    writeEngines({{"stockfish", "uci", stockfish, {}}, {"stockfish2", "uci", stockfish, {}}});
+    TourDef t;
+    t.players = {"stockfish", "stockfish2"};
+    t.gamesPerPair = 6;
+    t.time = 0.5;
+    t.increment = 0.03;
+    t.lengthDraw = 30;
+    t.variant = "chess960";
+    writeTour(t);
+
+    {
+        auto run = start({});
+        ASSERT_TRUE(run->waitFor([&] { return completedInPlayingFile().size() >= 2; }, 60000ms))
+            << run->out() << run->err();
+        run->killHard();
+    }
+    auto run = start({"-yes"});
+    ASSERT_TRUE(run->waitForExit(90s)) << run->out() << run->err();
+    EXPECT_EQ(run->exitCode, 0) << run->err();
+    expectNoEngineLeft(*run);
+
+    expectTourCleanPgn(pgnPath());
+    const auto games = lastOfEachBoard(parsePgn(readFile(pgnPath())));
+    ASSERT_EQ(games.size(), 6u);
+    std::set<std::string> positions;
+    for (const auto& g : games) {
+        SCOPED_TRACE("board " + g.tags.at("Board"));
+        ASSERT_EQ(g.tags.count("Variant"), 1u) << g.moves;
+        EXPECT_EQ(g.tags.at("Variant"), "chess960");
+        ASSERT_EQ(g.tags.count("FEN"), 1u);
+        EXPECT_EQ(g.tags.at("SetUp"), "1");
+        positions.insert(g.tags.at("FEN").substr(0, 8));
+    }
+    // Random start positions: six games from one of 960 only by a fluke.
+    EXPECT_GT(positions.size(), 1u);
+}
+
+// Engine logs kept one file per game: each game's file holds the whole log,
+// from the heading that announces the game on; no other file is made.
+TEST_F(ConsoleTourTest, EngineLogOfEachGameIsOneFileWithItsHeading)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    writeEngines({{"stockfish", "uci", stockfish, {}}, {"stockfish2", "uci", stockfish, {}}});
+    TourDef t;
+    t.players = {"stockfish", "stockfish2"};
+    t.gamesPerPair = 3;
+    t.concurrency = 1;
+    t.time = 0.5;
+    t.increment = 0.03;
+    t.lengthDraw = 12;
+    t.engineLogOneFile = false;
+    writeTour(t);
+
+    auto run = start({"-no"});
+    run->closeInput();
+    ASSERT_TRUE(run->waitForExit(90s)) << run->out() << run->err();
+    EXPECT_EQ(run->exitCode, 0) << run->err();
+
+    std::vector<PgnGame> games;
+    expectLogsAgree(run->out(), 3, games);
+    std::set<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("engines, ", 0) == 0) logs.insert(name);
+    }
+    std::set<std::string> expected;
+    for (const auto& g : games) {
+        const std::string number = g.tags.at("Board");
+        const std::string title = g.tags.at("White") + " vs " + g.tags.at("Black");
+        const std::string name = "engines, " + number + ") " + number + ") " + title + ".log";
+        expected.insert(name);
+        const std::string text = readFile(dir.file(name));
+        EXPECT_NE(text.find(number + ". " + title + "\n"), std::string::npos) << name << ":\n" << text.substr(0, 300);
+        EXPECT_NE(text.find("bestmove"), std::string::npos) << name;
+    }
+    EXPECT_EQ(logs, expected);
 }
 
 TEST_F(ConsoleTourTest, ResumedTournamentSurvivesASecondKill)

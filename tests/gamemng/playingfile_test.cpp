@@ -274,6 +274,68 @@ TEST_F(PlayingFile, ConsoleWithEverythingPlayedMakesANewList)
     EXPECT_EQ(other.getMatchRecordListSize(), 0);
 }
 
+// A kill between two rounds of a knockout or Swiss leaves a file whose games
+// are all played: the tournament goes on with its next round; only one with
+// no round left is made anew.
+TEST_F(PlayingFile, ConsoleResumesAKnockoutOrSwissBetweenItsRounds)
+{
+    struct Case {
+        const char* what;
+        TourType type;
+        int swissRounds;
+        int lastRound;   // of the pair E1-E2, played and won by E1; a bye for E3 in round 0
+        bool resumed;
+    };
+    const Case cases[] = {
+        {"swiss with rounds left", TourType::swiss, 3, 0, true},
+        {"swiss after its last round", TourType::swiss, 1, 0, false},
+        {"knockout with two winners", TourType::knockout, 6, 0, true},
+        {"knockout after its final", TourType::knockout, 6, 1, false},
+        {"round robin", TourType::roundRobin, 6, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mng.reset();
+        mng.type = c.type;
+        mng.swissRounds = c.swissRounds;
+        mng.setupRunningTourData();
+        auto* bye = add(mng, "E3", "", MatchRecord::completed, ResultType::win);
+        bye->round = 0;
+        bye->pairId = 1;
+        auto* game = add(mng, "E1", "E2", MatchRecord::completed, ResultType::win, ReasonType::mate);
+        game->gameMoves = qvgtour::playedMoves({"f2f3", "e7e5", "g2g4", "d8h4"});
+        game->round = c.lastRound;
+        game->pairId = 2;
+        mng.saveMatchRecords();
+        const Json::Value json = fileJson();
+
+        QuietTourMng other;
+        other.backupMng = mng.backupMng;
+        other.consoleMode = true;
+        other.concurrency = 4;
+        testing::internal::CaptureStdout();
+        const bool resumed = other.loadMatchRecords(json, true);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(resumed, c.resumed);
+        if (!c.resumed) {
+            other.stopTicking();
+            EXPECT_FALSE(std::filesystem::exists(path));
+            EXPECT_EQ(other.getMatchRecordListSize(), 0);
+            continue;
+        }
+        // The played games are kept and the next round is paired from them.
+        ASSERT_EQ(other.getMatchRecordListSize(), 2);
+        EXPECT_EQ(other.matchRecordList[1]->result.result, ResultType::win);
+        other.playMatches();
+        other.stopTicking();
+        EXPECT_EQ(other.count(TourEvent::nextRoundCreated), 1);
+        ASSERT_GT(other.getMatchRecordListSize(), 2);
+        for (size_t i = 2; i < other.matchRecordList.size(); ++i) {
+            EXPECT_EQ(other.matchRecordList[i]->round, 1);
+        }
+    }
+}
+
 namespace {
 
 // Each damaged playing file resumed from a backup is kept under a name of
