@@ -144,6 +144,9 @@ int BookPgn::parseInto(const std::vector<std::string>& lines, bool keepText, int
     // A comment may span lines, and a line of it may begin with "[" (clock
     // and evaluation marks): only a tag pair ends it.
     bool inComment = false;
+    // Move text since the last tag: the next tag begins another game, with
+    // or without an Event tag of its own (files of opening lines have none).
+    bool movesSeen = false;
     for (const auto& line : lines) {
         const size_t first = line.find_first_not_of(" \t");
         const bool header = isTagPair(line) || (!inComment && first != std::string::npos && line[first] == '[');
@@ -153,17 +156,19 @@ int BookPgn::parseInto(const std::vector<std::string>& lines, bool keepText, int
             moves += line;
             if (keepText) text += line + "\n";
             inComment = commentOpenAfter(line, inComment);
+            if (line.find_first_not_of(" \t\r") != std::string::npos) movesSeen = true;
             continue;
         }
         inComment = false;
         auto e = line.find("[Event");
         // EventDate and the like are no new game.
-        if (e != std::string::npos &&
-            (e + 6 >= line.size() || !std::isalpha(static_cast<unsigned char>(line[e + 6]))))
-            flush();
-        if (line.find("[FEN") != std::string::npos) {
-            // Ends a game that had no Event tag of its own.
-            flush();
+        const bool eventTag =
+            e != std::string::npos && (e + 6 >= line.size() || !std::isalpha(static_cast<unsigned char>(line[e + 6])));
+        const bool fenTag = line.find("[FEN") != std::string::npos;
+        // A second FEN tag is another game's, one after the game's own tags is not.
+        if (movesSeen || eventTag || (fenTag && !fen.empty())) flush();
+        movesSeen = false;
+        if (fenTag) {
             if (keepText) text += line + "\n";
             auto pieces = splitString(line, '"');
             if (pieces.size() >= 2) fen = pieces[1];

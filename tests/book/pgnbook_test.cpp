@@ -106,6 +106,36 @@ TEST(PgnBook, SplitsGamesAndJoinsMoveLines)
     EXPECT_EQ(book.className(), std::string("BookPgn"));
 }
 
+// Files of opening lines (an ECO table) give their games no Event tag:
+// each game begins at its first tag after the move text of the one before.
+TEST(PgnBook, GamesWithoutEventTagsAreLinesOfTheirOwn)
+{
+    BookPgn book;
+    book.variant = ChessVariant::standard;
+    book.loadVecData(lines("{\nAn ECO table.\n}\n\n[ECO \"A00\"]\n[Opening \"Polish\"]\n\n1. b4 *\n\n"
+                           "[ECO \"A00\"]\n[Opening \"Polish\"]\n[Variation \"Tuebingen\"]\n\n1. b4 Nh6 *\n\n"
+                           "[ECO \"B00\"]\n\n1. e4 b6 *\n"
+                           "[FEN \"" + std::string(kAfterE4) + "\"]\n1... c5 *\n"),
+                     true, 17);
+    auto items = book.getItems();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(coordinates(items[0].hist), "b2b4");
+    EXPECT_EQ(coordinates(items[1].hist), "b2b4 g8h6");
+    EXPECT_NE(items[1].text.find("Tuebingen"), std::string::npos);
+    EXPECT_EQ(items[1].text.find("1. b4 *"), std::string::npos);
+    EXPECT_EQ(coordinates(items[2].hist), "e2e4 b7b6");
+    EXPECT_EQ(items[3].fen, kAfterE4);
+    EXPECT_EQ(coordinates(items[3].hist), "c7c5");
+    EXPECT_EQ(book.generateOpenings(10, BookParam()).size(), 4u);
+
+    // A game's own FEN after its Event tag keeps the game's tags together.
+    BookPgn withEvent;
+    withEvent.variant = ChessVariant::standard;
+    withEvent.loadVecData(lines("[Event \"x\"]\n[FEN \"" + std::string(kAfterE4) + "\"]\n\n1... c5 *\n"), true, 17);
+    ASSERT_EQ(withEvent.getItems().size(), 1u);
+    EXPECT_NE(withEvent.getItems()[0].text.find("[Event \"x\"]"), std::string::npos);
+}
+
 TEST(PgnBook, LinesThatAreNotOffered)
 {
     BookPgn book;
