@@ -136,7 +136,8 @@ void TourWindow::onTourNotice(int notice, int value)
         // Once stopped the tick leaves the records alone.
         if (tourPlaying()) break;
         deleteStoredTabs();
-        if (tourMng.getMatchRecordListSize() > 0 && tourMng.uncompletedMatches() == 0) {
+        // Stopped between two rounds of a knockout or Swiss is not finished.
+        if (tourMng.getMatchRecordListSize() > 0 && !tourMng.hasGamesToPlay()) {
             emit signalShowDesktopNotification(tr("Tournament finished"));
             if (shutdownComputerAfterTournament) {
                 CustomEventMng::doEmitCustomEvent(CustomEventType::shutdownComputer, 0);

@@ -253,7 +253,7 @@ void TourMng::flipTournament()
 {
     if (tourState.load() == static_cast<int32_t>(TourState::playing)) {
         stopTournament();
-    } else if (isThereUncompletedMatch()) {
+    } else if (hasGamesToPlay()) {
         startTournament(TourPurpose::normal);
     }
 }
@@ -697,6 +697,14 @@ bool TourMng::isThereUncompletedMatch()
     std::lock_guard<std::mutex> lock(matchRecordMutex);
     return std::any_of(matchRecordList.begin(), matchRecordList.end(),
                        [](const MatchRecord* r) { return r && r->state == MatchRecord::unplayed; });
+}
+
+bool TourMng::hasGamesToPlay()
+{
+    std::lock_guard<std::mutex> lock(matchRecordMutex);
+    const bool waiting = std::any_of(matchRecordList.begin(), matchRecordList.end(),
+                                     [](const MatchRecord* r) { return r && r->state == MatchRecord::unplayed; });
+    return waiting || runningTourData.hasNextRound(matchRecordList);
 }
 
 bool TourMng::isTherePlayingMatch()

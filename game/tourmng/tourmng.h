@@ -174,6 +174,9 @@ public:
     MatchRecord* getMatchRecord(int index);
     int uncompletedMatches();
     bool isThereUncompletedMatch();
+    // A game waits, or a knockout or Swiss whose games are all played has a
+    // round to come: starting the tournament plays on.
+    bool hasGamesToPlay();
     bool isTherePlayingMatch();
     bool _isTherePlayingMatch() const;
     bool therePlayedMatches() const;

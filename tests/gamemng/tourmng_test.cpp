@@ -296,6 +296,36 @@ TEST_F(TourMngLogic, FlipStartsOnlyWithWaitingRecords)
     EXPECT_EQ(mng.tourState.load(), static_cast<int32_t>(TourMng::TourState::idle));
 }
 
+// A knockout stopped between two rounds has every game played: starting it
+// plays on with the next round; after its final it stays finished.
+TEST_F(TourMngLogic, FlipGoesOnWithAKnockoutsNextRound)
+{
+    for (const int lastRound : {1, 0}) {
+        SCOPED_TRACE(lastRound);
+        mng.reset();
+        mng.type = TourType::knockout;
+        mng.setupRunningTourData();
+        auto* bye = add(mng, "E3", "", MatchRecord::completed, ResultType::win);
+        bye->round = 0;
+        bye->pairId = 1;
+        auto* game = add(mng, "E1", "E2", MatchRecord::completed, ResultType::win, ReasonType::mate);
+        game->round = lastRound;
+        game->pairId = 2;
+        mng.tourState = static_cast<int32_t>(TourMng::TourState::idle);
+        EXPECT_EQ(mng.hasGamesToPlay(), lastRound == 0);
+        const int started = mng.count(TourEvent::tourStarted);
+        mng.flipTournament();
+        mng.stopTicking();
+        EXPECT_EQ(mng.count(TourEvent::tourStarted) - started, lastRound == 0 ? 1 : 0);
+        if (lastRound != 0) continue;
+        const int rounds = mng.count(TourEvent::nextRoundCreated);
+        mng.playMatches();
+        mng.stopTicking();
+        EXPECT_EQ(mng.count(TourEvent::nextRoundCreated) - rounds, 1);
+        EXPECT_GT(mng.getMatchRecordListSize(), 2);
+    }
+}
+
 TEST_F(TourMngLogic, QueriesOverTheList)
 {
     add(mng, "A", "B", MatchRecord::completed, ResultType::win);

@@ -235,7 +235,7 @@ void TourViewWidget::showBrief()
         info = tr("No tournament");
     } else {
         const int u = tourMng.uncompletedMatches();
-        if (u > 0) ctrlState = 2;
+        if (u > 0 || tourMng.hasGamesToPlay()) ctrlState = 2;
         info = tr("games: %1/%3; timer: %4")
                    .arg(n - u)
                    .arg(n)
