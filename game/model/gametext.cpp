@@ -12,6 +12,7 @@
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "core/report/report.h"
+#include "core/text/pgnreader.h"
 #include "game/model/game.h"
 #include "game/model/gamepgn.h"
 
@@ -75,12 +76,23 @@ std::string Game::toEdpString() const
     return out;
 }
 
-bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string, std::string>& tags,
+bool Game::parsePGN(const std::vector<std::string>& givenLines, std::map<std::string, std::string>& tags,
                     std::vector<Hist>& moves, BoardCore* board, PgnTagList* ordered)
 {
     tags.clear();
     moves.clear();
     if (ordered) ordered->clear();
+
+    // A text with CR line ends (old Mac files) comes as one line.
+    std::vector<std::string> crSplit;
+    const bool crEnds = std::any_of(givenLines.begin(), givenLines.end(), [](const std::string& l) {
+        return l.find('\r') != std::string::npos;
+    });
+    if (crEnds) {
+        for (const std::string& l : givenLines)
+            for (std::string& piece : splitString(l, '\r')) crSplit.push_back(std::move(piece));
+    }
+    const std::vector<std::string>& lines = crEnds ? crSplit : givenLines;
 
     std::string moveText;
     for (size_t at = 0; at < lines.size(); ++at) {
@@ -167,6 +179,11 @@ bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string,
     if (!tags.empty()) {
         if (!tags.count("white")) tags["white"] = "White";
         if (!tags.count("black")) tags["black"] = "Black";
+    }
+    // Without a Result tag the result the moves end with is the game's.
+    if (!tags.count("result")) {
+        const std::string result = moveTextResult(moveText.data(), moveText.size());
+        if (!result.empty() && result != "*") tags["result"] = result;
     }
     return true;
 }
