@@ -591,6 +591,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     int botTitles = 0;
     char* utcDate = nullptr;
     char* utcTime = nullptr;
+    bool resultTag = false;
     t->gameColumns.clear();
 
     for (const auto& tag : tags) {
@@ -605,6 +606,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
             continue;
         }
         if (std::strcmp(name, "SetUp") == 0) continue;
+        if (std::strcmp(name, "Result") == 0) resultTag = true;
         if ((std::strcmp(name, "WhiteTitle") == 0 || std::strcmp(name, "BlackTitle") == 0) &&
             std::strcmp(value, "BOT") == 0) {
             if (options & opt_nobot) return false;
@@ -679,6 +681,13 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
             normaliseDate(value);
             setText(column, utf8Of(value));
         }
+    }
+
+    if (!resultTag) {
+        // Without a Result tag the result the moves end with is the game's.
+        const int column = columnOfName("Result");
+        std::string result = quorvel::moveTextResult(moveText, std::strlen(moveText));
+        if (column >= 0 && !result.empty() && result != "*") setText(column, std::move(result));
     }
 
     if ((options & opt_discardnoelo) && (whiteElo <= 0 || blackElo <= 0)) return false;

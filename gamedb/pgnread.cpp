@@ -245,7 +245,7 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
             } else if (c == ';') {
                 startMoves(i);
                 scan.state = lineCommentState;
-            } else if (c == '%' && (i == 0 || u[i - 1] == '\n')) {
+            } else if (c == '%' && (i == 0 || u[i - 1] == '\n' || u[i - 1] == '\r')) {
                 scan.state = lineCommentState;
             } else if (c >= '!' && c < 0x80) {
                 startMoves(i);
@@ -289,7 +289,8 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
             }
             break;
         case afterTagState:
-            if (c == '\n') {
+            // A file with CR line ends (old Mac) has no '\n' at all.
+            if (c == '\n' || c == '\r') {
                 scan.state = textState;
             } else if (c == '[') {
                 if (blockFlag && i + 1 >= length) {

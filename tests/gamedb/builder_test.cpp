@@ -308,6 +308,35 @@ TEST(Builder, AwkwardGamesArrive)
     }
 }
 
+// Games of a file with CR line ends (old Mac) arrive whole, also across a
+// block end; a game without a Result tag keeps the result its moves end with
+// (one whose tag says "*" keeps the tag).
+TEST(Builder, CrLineEndsAndResultsAfterTheMovesArrive)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        text += "[Event \"Mac " + std::to_string(i) + "\"]\r[White \"W\"]\r[Black \"B\"]\r[Result \"1-0\"]\r\r"
+                "1. e4 e5 ; a note\r% escaped 2. d4\r2. Nf3 {a\rb} Nc6 1-0\r\r";
+    text += game("[Event \"No result tag\"]\n[White \"W\"]\n[Black \"B\"]", "1. d4 d5 2. c4 0-1 {resigns}");
+    text += game("[Event \"Open\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. c4 1/2-1/2");
+    const std::string pgn = dir.file("mac.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("mac.kelbo.db3");
+    for (int64_t block : {int64_t(0), int64_t(100)}) {
+        SCOPED_TRACE(block);
+        TestBuilder b;
+        if (block) b.blockSize = block;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 2);
+        EXPECT_EQ(b.errorCount(), 0);
+        EXPECT_EQ(sqlite3Shell(shell, db,
+                               "SELECT group_concat(PlyCount || ' ' || ifnull(Result, '-'), ',') FROM "
+                               "(SELECT PlyCount, Result FROM Games ORDER BY ID)"),
+                  "4 1-0,4 1-0,4 1-0,3 0-1,1 -");
+    }
+}
+
 TEST(Builder, NewTagMidFileBecomesColumn)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
