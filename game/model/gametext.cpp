@@ -107,37 +107,46 @@ bool Game::parsePGN(const std::vector<std::string>& givenLines, std::map<std::st
             moveText += line;
             continue;
         }
-        size_t end = 1;
-        while (end < line.size() && static_cast<unsigned char>(line[end]) >= '!') ++end;
-        std::string name(line.substr(1, end - 1));
-        toLower(name);
-        auto q0 = line.find('"');
-        if (q0 == std::string::npos) continue;
-        // The value runs to the closing quote; \" and \\ stand for the character.
-        std::string value;
-        bool closed = false;
-        for (size_t k = q0 + 1; k < line.size(); ++k) {
-            const char c = line[k];
-            if (c == '\\' && k + 1 < line.size() && (line[k + 1] == '"' || line[k + 1] == '\\')) {
-                value += line[++k];
-            } else if (c == '"') {
-                closed = true;
-                break;
-            } else {
-                value += c;
+        // Tags written on one line ([Event "E"][Site "S"]) are read one after another.
+        for (size_t open = 0; open + 1 < line.size() && line[open] == '[';) {
+            size_t end = open + 1;
+            while (end < line.size() && static_cast<unsigned char>(line[end]) >= '!' && line[end] != '"') ++end;
+            const std::string original(line.substr(open + 1, end - open - 1));
+            std::string name = original;
+            toLower(name);
+            const size_t q0 = line.find('"', end);
+            if (q0 == std::string::npos) break;
+            // The value runs to the closing quote; \" and \\ stand for the character.
+            std::string value;
+            size_t k = q0 + 1;
+            bool closed = false;
+            for (; k < line.size(); ++k) {
+                const char c = line[k];
+                if (c == '\\' && k + 1 < line.size() && (line[k + 1] == '"' || line[k + 1] == '\\')) {
+                    value += line[++k];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    value += c;
+                }
             }
+            if (!closed) break;
+            if (ordered) {
+                // A tag read with an empty value is written back with it.
+                auto same = std::find_if(ordered->begin(), ordered->end(),
+                                         [&original](const auto& tv) { return tv.first == original; });
+                if (same == ordered->end()) ordered->emplace_back(original, value);
+                else if (!value.empty()) same->second = value;
+            }
+            if (!value.empty()) tags[name] = value;
+            // The next tag on the line, when its "[" comes after this one's "]".
+            open = line.find('[', k + 1);
+            const size_t close = line.find(']', k + 1);
+            if (open == std::string::npos || close == std::string::npos || close > open) break;
+            const char first = open + 1 < line.size() ? line[open + 1] : ' ';
+            if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) break;
         }
-        if (!closed) continue;
-        if (ordered) {
-            // A tag read with an empty value is written back with it.
-            const std::string original(line.substr(1, end - 1));
-            auto same = std::find_if(ordered->begin(), ordered->end(),
-                                     [&original](const auto& tv) { return tv.first == original; });
-            if (same == ordered->end()) ordered->emplace_back(original, value);
-            else if (!value.empty()) same->second = value;
-        }
-        if (value.empty()) continue;
-        tags[name] = value;
     }
 
     std::string fen;

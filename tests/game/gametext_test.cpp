@@ -360,6 +360,8 @@ TEST(GameText, SavedAndReopenedGameKeepsWhatWasRead)
          "[Event \"E\"]\n[Zeta \"z\"]\n[White \"W\"]\n[eco \"C20\"]\n[Black \"B\"]\n[Foo \"\"]\n[Alpha \"a\"]\n"
          "[Site \"S\"]\n[Result \"1-0\"]\n[Round \"2\"]\n[Date \"2020.??.??\"]\n\n1. e4 1-0\n",
          1, "[Zeta \"z\"]\n[eco \"C20\"]\n[Foo \"\"]\n[Alpha \"a\"]\n", true},
+        {"tags on one line", head + "[Annotator \"A\"][Source \"S\"] [Remark\"no blank\"]\n\n1. e4 *\n", 1,
+         "[Annotator \"A\"]\n[Source \"S\"]\n[Remark \"no blank\"]\n", true},
         {"escaped quotes and backslashes", head + "[Annotator \"say \\\"hi\\\" \\\\o/\"]\n\n1. e4 *\n", 1,
          "[Annotator \"say \\\"hi\\\" \\\\o/\"]", true},
         {"black to move from a position",
