@@ -258,6 +258,13 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
                 scan.state = beforeValueState;
                 break;
             }
+            if (c == '"') {
+                // No blank between name and value ([Site"Hall"]): the quote ends the name.
+                scan.nameEnd = i;
+                scan.valueStart = i + 1;
+                scan.state = valueState;
+                break;
+            }
             notATag();
             continue;
         case beforeValueState:

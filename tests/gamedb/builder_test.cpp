@@ -284,6 +284,7 @@ TEST(Builder, AwkwardGamesArrive)
     text += game("[Event \"Same line\"] [White \"Left\"][Black \"Right\"]\n[Round2 \"x\"]\n[Result \"1-0\"]",
                  "1. c4 e5 1-0");
     text += game("[White \"No Event\"]\n[Black \"Here\"]\n[Result \"*\"]", "1. Nf3 *");
+    text += game("[Event\"No blank\"]\n[White\"Tight\"]\n[Black \"Bo\"]\n[Result\"*\"]", "1. Nc3 Nf6 2. Nf3 *");
     text += game("[Event \"Utf\"]\n[White \"J\xc3\xb6rg M\xc3\xbcller\"]\n[Black \"Bo\"]\n[Result \"*\"]", "1. e4 *");
     text += game("[Event \"Latin\"]\n[White \"Fran\xe7ois\"]\n[Black \"Bo\"]\n[Result \"*\"]", "1. e3 *");
     const size_t before = text.size();
@@ -298,11 +299,12 @@ TEST(Builder, AwkwardGamesArrive)
         TestBuilder b;
         if (block) b.blockSize = block;
         build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 2);
-        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "8") << block;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "9") << block;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE PlyCount = 3"), "1") << block;
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE PlyCount = 6"), "2") << block;
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name = 'Say \"Hi\" \\o/'"), "1");
-        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name IN ('Left','Right','No Event')"),
-                  "3");
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name IN ('Left','Right','No Event','Tight')"),
+                  "4");
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name = 'J\xc3\xb6rg M\xc3\xbcller'"), "1");
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name = 'Fran\xc3\xa7ois'"), "1");
     }
