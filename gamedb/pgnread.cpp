@@ -609,6 +609,25 @@ bool isBlankLine(const std::string& line)
 {
     return line.find_first_not_of(" \t\r") == std::string::npos;
 }
+// The next line, ended by LF, CR LF or a CR alone (files from old Macs
+// have no LF at all); false at the end of the file.
+bool readTextLine(std::istream& in, std::string& line)
+{
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    bool any = false;
+    for (int c = buf->sbumpc(); c != std::char_traits<char>::eof(); c = buf->sbumpc()) {
+        any = true;
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (buf->sgetc() == '\n') buf->sbumpc();
+            return true;
+        }
+        line += static_cast<char>(c);
+    }
+    in.setstate(std::ios::eofbit);
+    return any;
+}
 }  // namespace
 
 std::string PGNRead::textFile_readAPGNGame()
@@ -621,7 +640,7 @@ std::string PGNRead::textFile_readAPGNGame()
         pendingLine.clear();
     }
     std::string line;
-    while (textFile.is_open() && std::getline(textFile, line)) {
+    while (textFile.is_open() && readTextLine(textFile, line)) {
         const bool tag = isTagLine(line);
         if (!begun) {
             if (!tag) continue;
@@ -644,8 +663,7 @@ EPDRecord PGNRead::textFile_readAEpdRecord()
 {
     EPDRecord record;
     std::string line;
-    while (textFile.is_open() && std::getline(textFile, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (textFile.is_open() && readTextLine(textFile, line)) {
         processALine_Epd(decodeText(line.data(), line.size()), record);
         if (!record.epd.isEmpty()) return record;
     }

@@ -354,6 +354,30 @@ TEST(SequentialReader, FourKinds)
     EXPECT_TRUE(first.contains("Nf6")) << first.toStdString();
 }
 
+// A PGN file read one game at a time gives every game whole whatever its
+// line ends: LF, CR LF, or CR alone as old Mac files have them.
+TEST(SequentialReader, EveryKindOfLineEnd)
+{
+    qvgtest::TempDir dir;
+    const std::string text = commentedPgn();
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(end[1] ? "CR LF" : end[0] == '\r' ? "CR" : "LF");
+        std::string converted;
+        for (char c : text) converted += c == '\n' ? std::string(end) : std::string(1, c);
+        const std::string path = dir.file("games.pgn");
+        writeFile(path, converted);
+        kelbo::SequentRead reader;
+        ASSERT_TRUE(reader.start(quorvel::ChessVariant::standard, QString::fromStdString(path), QString()));
+        int n = 0;
+        while (reader.getNextGame()) {
+            EXPECT_EQ(reader.board->histList.size(), 8u) << n;
+            EXPECT_EQ(reader.board->result.result, quorvel::string2ResultType("1/2-1/2")) << n;
+            ++n;
+        }
+        EXPECT_EQ(n, 40);
+    }
+}
+
 // The whole database goes out by game ID, the seven standard tags first and
 // in their order, and a game without an Elo gets no Elo tag.
 TEST(Export, GamesGoOutByIdWithTheirOwnTagsInOrder)
