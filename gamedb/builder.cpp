@@ -716,7 +716,10 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         quorvel::BoardCore* board = t->board;
         board->newGame(fen);
         // A position no game can reach cannot be replayed: no moves would be stored.
-        if (!fen.empty() && (!board->isValid() || board->isIncheck(quorvel::xSide(board->side)))) {
+        // A FEN that does not read as written (castling files of chess960 in
+        // a database of chess) would store moves that no export can replay.
+        if (!fen.empty() && (!board->isValid() || board->isIncheck(quorvel::xSide(board->side)) ||
+                             !board->fenTextError(fen).empty() || !board->positionError().empty())) {
             countError(t, "the FEN tag holds an impossible position");
             return false;
         }

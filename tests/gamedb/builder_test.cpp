@@ -405,6 +405,8 @@ TEST(Builder, UnreadableAndImpossibleGamesAreErrorsWithTheirNumbers)
     text += game("[Event \"Cut" + nul + "here\"]\n[Result \"*\"]", "1. d4 d5 *");
     text += game("[Event \"cut moves\"]\n[Result \"*\"]", "1. c4 e5 " + nul + " 2. Nc3 Nf6 *");
     text += game("[Event \"ok too\"]\n[Result \"*\"]", "1. Nf3 d5 *");
+    // Castling files of chess960 in a database of chess: its moves could not be replayed.
+    text += fenGame("shredder", "nbbrknrq/pppppppp/8/8/8/8/PPPPPPPP/NBBRKNRQ w GDgd - 0 1", "1. Ne3 Ne6 2. O-O *");
     const std::string pgn = dir.file("faults.pgn");
     writeFile(pgn, text);
     const std::string db = dir.file("faults.kelbo.db3");
@@ -416,16 +418,17 @@ TEST(Builder, UnreadableAndImpossibleGamesAreErrorsWithTheirNumbers)
                                           "JOIN Events e ON e.ID = g.EventID ORDER BY g.ID)"),
                   "ok|good fen|Cut|cut moves|ok too");
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT PlyCount FROM Games WHERE FEN LIKE '4k3%'"), "2");
-        EXPECT_EQ(b.errorCount(), 7);
+        EXPECT_EQ(b.errorCount(), 8);
         std::vector<uint64_t> numbers;
         for (const auto& e : b.errorGames()) numbers.push_back(e.game);
-        EXPECT_EQ(numbers, (std::vector<uint64_t>{2, 3, 4, 5, 6, 8, 9}));
+        EXPECT_EQ(numbers, (std::vector<uint64_t>{2, 3, 4, 5, 6, 8, 9, 11}));
         const auto errors = b.errorGames();
-        ASSERT_EQ(errors.size(), 7u);
+        ASSERT_EQ(errors.size(), 8u);
         EXPECT_EQ(errors[0].why, "the FEN tag cannot be read");
         EXPECT_EQ(errors[3].why, "the FEN tag holds an impossible position");
         EXPECT_EQ(errors[5].why, "a NUL byte cut a tag value or the move text");
-        EXPECT_EQ(b.errorSummary(), "errors: 7 (games 2, 3, 4, 5, 6, 8, 9)");
+        EXPECT_EQ(errors[7].why, "the FEN tag holds an impossible position");
+        EXPECT_EQ(b.errorSummary(), "errors: 8 (games 2, 3, 4, 5, 6, 8, 9, 11)");
     }
 }
 
