@@ -1,5 +1,6 @@
 #include "gamedb/pgnread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,7 +92,12 @@ void PGNRead::finishTag(char* buf, int64_t quote)
         buf[w++] = buf[r];
     }
     buf[w] = 0;
-    if (scan.moveStart >= 0) dispatchGame(buf, scan.tagStart);
+    // A second Event tag begins the next game also when the open one has no
+    // move text at all: its tags were taken into the next game's.
+    auto isEvent = [buf](int64_t name) { return std::strcmp(buf + name, "Event") == 0; };
+    const bool nextGame = scan.moveStart < 0 && scan.gameStart >= 0 && isEvent(scan.tagStart + 1) &&
+                          std::any_of(scan.tags.begin(), scan.tags.end(), [&](const TagSpan& t) { return isEvent(t.name); });
+    if (scan.moveStart >= 0 || nextGame) dispatchGame(buf, scan.tagStart);
     if (scan.gameStart < 0) scan.gameStart = scan.tagStart;
     scan.nulByte = scan.nulByte || nulInValue;
     scan.tags.push_back({scan.tagStart + 1, scan.valueStart});
@@ -333,7 +339,8 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
     }
     scan.pos = i;
     if (!blockFlag) {
-        if (scan.gameStart >= 0 && scan.moveStart >= 0) dispatchGame(buf, length);
+        // The last game also when the text ends before its moves.
+        if (scan.gameStart >= 0) dispatchGame(buf, length);
         scan.reset();
     }
     flushBatch();

@@ -339,6 +339,35 @@ TEST(Builder, CrLineEndsAndResultsAfterTheMovesArrive)
     }
 }
 
+// A game with tags and no move text at all (not even its result) is a game
+// of its own, in the middle of the file or cut off at its end: its tags were
+// taken into the next game's (one value of each kept) or lost.
+TEST(Builder, GamesWithoutMoveTextKeepTheirTags)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string text = "[Event \"A\"]\n[White \"WA\"]\n[Black \"BA\"]\n[Result \"*\"]\n\n" +
+                             game("[Event \"B\"]\n[White \"WB\"]\n[Black \"BB\"]\n[Result \"1-0\"]", "1. e4 1-0") +
+                             "[Event \"C\"]\n[White \"WC\"]\n[Black \"BC\"]\n[Result \"*\"]\n\n" +
+                             game("[Event \"D\"]\n[White \"WD\"]\n[Black \"BD\"]\n[Result \"0-1\"]", "1. d4 0-1") +
+                             "[Event \"E\"]\n[White \"WE\"]\n[Bla";
+    const std::string pgn = dir.file("headers.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("headers.kelbo.db3");
+    for (int64_t block : {int64_t(0), int64_t(40)}) {
+        SCOPED_TRACE(block);
+        TestBuilder b;
+        if (block) b.blockSize = block;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 2);
+        EXPECT_EQ(b.unkeptSummary(), "");
+        EXPECT_EQ(sqlite3Shell(shell, db,
+                               "SELECT group_concat(e.Name || ' ' || w.Name || ' ' || g.PlyCount, ',') FROM "
+                               "(SELECT * FROM Games ORDER BY ID) g JOIN Events e ON e.ID = g.EventID "
+                               "JOIN Players w ON w.ID = g.WhiteID"),
+                  "A WA 0,B WB 1,C WC 0,D WD 1,E WE 0");
+    }
+}
+
 TEST(Builder, NewTagMidFileBecomesColumn)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
