@@ -296,8 +296,13 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
                 finishTag(buf, i);
                 scan.state = afterTagState;
             } else if (c == '\n' || c == '\r') {
-                // An unclosed value ends with its line.
-                finishTag(buf, i);
+                // An unclosed value ends with its line; one whose line ends in \"]
+                // ends at that quote, its backslash a plain one ([Source "C:\Games\"]).
+                int64_t end = i;
+                while (end > scan.valueStart && (u[end - 1] == ' ' || u[end - 1] == '\t')) --end;
+                const bool closedByBackslashQuote = end - scan.valueStart >= 3 && u[end - 1] == ']' &&
+                                                    u[end - 2] == '"' && u[end - 3] == '\\';
+                finishTag(buf, closedByBackslashQuote ? end - 2 : i);
                 scan.state = textState;
             }
             break;

@@ -131,7 +131,19 @@ bool Game::parsePGN(const std::vector<std::string>& givenLines, std::map<std::st
                     value += c;
                 }
             }
-            if (!closed) break;
+            if (!closed) {
+                // A line ending in \"] ends the value there, the backslash a plain
+                // one ([Source "C:\Games\"]); other unclosed values are not read.
+                const size_t last = line.find_last_not_of(" \t");
+                if (last == std::string::npos || last < q0 + 3 || line[last] != ']' || line[last - 1] != '"' ||
+                    line[last - 2] != '\\')
+                    break;
+                value.clear();
+                for (k = q0 + 1; k + 1 < last; ++k) {
+                    if (line[k] == '\\' && k + 2 < last && (line[k + 1] == '"' || line[k + 1] == '\\')) ++k;
+                    value += line[k];
+                }
+            }
             if (ordered) {
                 // A tag read with an empty value is written back with it.
                 auto same = std::find_if(ordered->begin(), ordered->end(),

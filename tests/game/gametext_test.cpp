@@ -362,6 +362,8 @@ TEST(GameText, SavedAndReopenedGameKeepsWhatWasRead)
          1, "[Zeta \"z\"]\n[eco \"C20\"]\n[Foo \"\"]\n[Alpha \"a\"]\n", true},
         {"tags on one line", head + "[Annotator \"A\"][Source \"S\"] [Remark\"no blank\"]\n\n1. e4 *\n", 1,
          "[Annotator \"A\"]\n[Source \"S\"]\n[Remark \"no blank\"]\n", true},
+        {"a backslash before the closing quote", head + "[Source \"C:\\Games\\\"]\n\n1. e4 *\n", 1,
+         "[Source \"C:\\\\Games\\\\\"]", false},
         {"escaped quotes and backslashes", head + "[Annotator \"say \\\"hi\\\" \\\\o/\"]\n\n1. e4 *\n", 1,
          "[Annotator \"say \\\"hi\\\" \\\\o/\"]", true},
         {"black to move from a position",

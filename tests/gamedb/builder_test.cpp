@@ -285,6 +285,8 @@ TEST(Builder, AwkwardGamesArrive)
                  "1. c4 e5 1-0");
     text += game("[White \"No Event\"]\n[Black \"Here\"]\n[Result \"*\"]", "1. Nf3 *");
     text += game("[Event\"No blank\"]\n[White\"Tight\"]\n[Black \"Bo\"]\n[Result\"*\"]", "1. Nc3 Nf6 2. Nf3 *");
+    // A backslash right before the closing quote, unescaped.
+    text += game("[Event \"Path\"]\n[Site \"C:\\Games\\\"]\n[White \"P\"]\n[Black \"Q\"]\n[Result \"*\"]", "1. b3 *");
     text += game("[Event \"Utf\"]\n[White \"J\xc3\xb6rg M\xc3\xbcller\"]\n[Black \"Bo\"]\n[Result \"*\"]", "1. e4 *");
     text += game("[Event \"Latin\"]\n[White \"Fran\xe7ois\"]\n[Black \"Bo\"]\n[Result \"*\"]", "1. e3 *");
     const size_t before = text.size();
@@ -299,7 +301,8 @@ TEST(Builder, AwkwardGamesArrive)
         TestBuilder b;
         if (block) b.blockSize = block;
         build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 2);
-        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "9") << block;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "10") << block;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Sites WHERE Name = 'C:\\Games\\'"), "1") << block;
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE PlyCount = 3"), "1") << block;
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE PlyCount = 6"), "2") << block;
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name = 'Say \"Hi\" \\o/'"), "1");
