@@ -606,7 +606,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
             continue;
         }
         if (std::strcmp(name, "SetUp") == 0) continue;
-        if (std::strcmp(name, "Result") == 0) resultTag = true;
+        if (std::strcmp(name, "Result") == 0 && *skipBlank(value)) resultTag = true;
         if ((std::strcmp(name, "WhiteTitle") == 0 || std::strcmp(name, "BlackTitle") == 0) &&
             std::strcmp(value, "BOT") == 0) {
             if (options & opt_nobot) return false;

@@ -315,7 +315,7 @@ TEST(Builder, AwkwardGamesArrive)
 
 // Games of a file with CR line ends (old Mac) arrive whole, also across a
 // block end; a game without a Result tag keeps the result its moves end with
-// (one whose tag says "*" keeps the tag).
+// (one whose tag says "*" keeps the tag, an empty tag is none).
 TEST(Builder, CrLineEndsAndResultsAfterTheMovesArrive)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
@@ -326,6 +326,7 @@ TEST(Builder, CrLineEndsAndResultsAfterTheMovesArrive)
                 "1. e4 e5 ; a note\r% escaped 2. d4\r2. Nf3 {a\rb} Nc6 1-0\r\r";
     text += game("[Event \"No result tag\"]\n[White \"W\"]\n[Black \"B\"]", "1. d4 d5 2. c4 0-1 {resigns}");
     text += game("[Event \"Open\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. c4 1/2-1/2");
+    text += game("[Event \"Empty\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"\"]", "1. g3 g6 1-0");
     const std::string pgn = dir.file("mac.pgn");
     writeFile(pgn, text);
     const std::string db = dir.file("mac.kelbo.db3");
@@ -338,7 +339,7 @@ TEST(Builder, CrLineEndsAndResultsAfterTheMovesArrive)
         EXPECT_EQ(sqlite3Shell(shell, db,
                                "SELECT group_concat(PlyCount || ' ' || ifnull(Result, '-'), ',') FROM "
                                "(SELECT PlyCount, Result FROM Games ORDER BY ID)"),
-                  "4 1-0,4 1-0,4 1-0,3 0-1,1 -");
+                  "4 1-0,4 1-0,4 1-0,3 0-1,1 -,2 1-0");
     }
 }
 
