@@ -473,11 +473,18 @@ int checkMultiGames(const std::string& path)
     int count = 0;
     std::string line;
     while (std::getline(in, line)) {
-        size_t pos = line.find("[Event");
-        if (pos == std::string::npos) continue;
-        size_t after = pos + 6;
-        if (after < line.size() && !isAlnum(static_cast<unsigned char>(line[after]))) {
-            if (++count >= 2) return 2;
+        // Lines ended by CR alone (old Mac files) are lines too.
+        for (size_t start = 0; start < line.size();) {
+            size_t end = line.find('\r', start);
+            if (end == std::string::npos) end = line.size();
+            size_t pos = line.find("[Event", start);
+            if (pos != std::string::npos && pos < end) {
+                size_t after = pos + 6;
+                if (after < end && !isAlnum(static_cast<unsigned char>(line[after]))) {
+                    if (++count >= 2) return 2;
+                }
+            }
+            start = end + 1;
         }
     }
     return count;

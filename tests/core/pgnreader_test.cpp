@@ -539,6 +539,10 @@ TEST(PgnReader, CheckMultiGames)
     qvgtest::TempDir dir;
     pgntest::writeFile(dir.file("g.pgn"), "[Event \"a\"]\n\n1. e4 *\n\n[EventDate \"b\"]\n[Event \"c\"]\n");
     EXPECT_EQ(checkMultiGames(dir.file("g.pgn")), 2);
+    pgntest::writeFile(dir.file("mac.pgn"), "[Event \"a\"]\r\r1. e4 *\r\r[Event \"c\"]\r\r1. d4 *\r");
+    EXPECT_EQ(checkMultiGames(dir.file("mac.pgn")), 2);
+    pgntest::writeFile(dir.file("one.pgn"), "[Event \"a\"]\r[EventDate \"b\"]\r\r1. e4 *\r");
+    EXPECT_EQ(checkMultiGames(dir.file("one.pgn")), 1);
     // A pipe named like a game file is no file: it would wait for a writer.
     ASSERT_EQ(::mkfifo(dir.file("pipe.pgn").c_str(), 0600), 0);
     EXPECT_EQ(checkMultiGames(dir.file("pipe.pgn")), 0);
