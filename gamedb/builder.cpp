@@ -59,6 +59,20 @@ bool isKnownTag(const QString& name, int& index)
 }
 
 // Bytes 1-32 at the front are skipped.
+// Whether a Variant tag's value names the variant: a name read as none of
+// ours (Crazyhouse, Atomic, Three-check) is another variant, not chess.
+bool namesVariant(const char* value, quorvel::ChessVariant variant)
+{
+    std::string text(value);
+    quorvel::toLower(text);
+    quorvel::trim(text);
+    if (quorvel::string2ChessVariant(text) != variant) return false;
+    if (variant != quorvel::ChessVariant::standard) return true;
+    for (const char* name : {"", "standard", "chess", "normal", "from position"})
+        if (text == name) return true;
+    return false;
+}
+
 char* skipBlank(char* s)
 {
     while (*s > 0 && static_cast<unsigned char>(*s) <= 32) ++s;
@@ -599,7 +613,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         const char* name = tag.first;
         char* value = tag.second;
         if (std::strcmp(name, "Variant") == 0) {
-            if (quorvel::string2ChessVariant(value) != chessVariant) {
+            if (!namesVariant(value, chessVariant)) {
                 countError(t, "the game is of another variant");
                 return false;
             }

@@ -397,6 +397,50 @@ TEST(Builder, NewTagMidFileBecomesColumn)
     EXPECT_EQ(sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok");
 }
 
+// A game whose Variant tag names another variant, one the program knows or
+// not (Crazyhouse, Three-check), is an error, not a game of chess; the names
+// the variant goes by are its own.
+TEST(Builder, GamesOfAnotherVariantAreErrors)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string setUp = "\n[SetUp \"1\"]\n[FEN \"nbbrknrq/pppppppp/8/8/8/8/PPPPPPPP/NBBRKNRQ w KQkq - 0 1\"]";
+    auto g = [](const std::string& event, const std::string& variant, const std::string& more, const char* moves) {
+        return game("[Event \"" + event + "\"]\n[Variant \"" + variant + "\"]" + more + "\n[Result \"*\"]", moves);
+    };
+    const std::string text = g("a", "Standard", "", "1. e4 *") + g("b", "chess", "", "1. d4 *") +
+                             g("c", "From Position", "\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]", "1. e4 *") +
+                             g("d", "Three-check", "", "1. e4 *") + g("e", "Crazyhouse", "", "1. e4 *") +
+                             g("f", "Fischer Random", setUp, "1. Ne3 *") + g("g", "Chess960", setUp, "1. Ne3 *") +
+                             g("h", "fischerandom", setUp, "1. Ne3 *") + g("i", "Atomic", setUp, "1. Ne3 *");
+    const std::string pgn = dir.file("variants.pgn");
+    writeFile(pgn, text);
+    const struct {
+        quorvel::ChessVariant variant;
+        const char* stored;
+        std::vector<uint64_t> errors;
+    } cases[] = {
+        {quorvel::ChessVariant::standard, "a|b|c", {4, 5, 6, 7, 8, 9}},
+        {quorvel::ChessVariant::chess960, "f|g|h", {1, 2, 3, 4, 5, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(quorvel::chessVariant2String(c.variant));
+        const std::string db = dir.file(quorvel::chessVariant2String(c.variant) + ".kelbo.db3");
+        TestBuilder b;
+        b.paraRecord.chessVariant = c.variant;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 2);
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT group_concat(n, '|') FROM (SELECT e.Name AS n FROM Games g "
+                                          "JOIN Events e ON e.ID = g.EventID ORDER BY g.ID)"),
+                  QString(c.stored));
+        std::vector<uint64_t> numbers;
+        for (const auto& e : b.errorGames()) {
+            numbers.push_back(e.game);
+            EXPECT_EQ(e.why, "the game is of another variant") << e.game;
+        }
+        EXPECT_EQ(numbers, c.errors);
+    }
+}
+
 TEST(Builder, DamagedPgnIsCountedAndTheRestStored)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
