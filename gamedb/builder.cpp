@@ -59,6 +59,20 @@ bool isKnownTag(const QString& name, int& index)
 }
 
 // Bytes 1-32 at the front are skipped.
+// Whether a Variant tag's value names the variant: a name read as none of
+// ours (Crazyhouse, Atomic, Three-check) is another variant, not chess.
+bool namesVariant(const char* value, quorvel::ChessVariant variant)
+{
+    std::string text(value);
+    quorvel::toLower(text);
+    quorvel::trim(text);
+    if (quorvel::string2ChessVariant(text) != variant) return false;
+    if (variant != quorvel::ChessVariant::standard) return true;
+    for (const char* name : {"", "standard", "chess", "normal", "from position"})
+        if (text == name) return true;
+    return false;
+}
+
 char* skipBlank(char* s)
 {
     while (*s > 0 && static_cast<unsigned char>(*s) <= 32) ++s;
@@ -591,6 +605,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     int botTitles = 0;
     char* utcDate = nullptr;
     char* utcTime = nullptr;
+    bool resultTag = false;
     t->gameColumns.clear();
 
     for (const auto& tag : tags) {
@@ -598,13 +613,14 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         const char* name = tag.first;
         char* value = tag.second;
         if (std::strcmp(name, "Variant") == 0) {
-            if (quorvel::string2ChessVariant(value) != chessVariant) {
+            if (!namesVariant(value, chessVariant)) {
                 countError(t, "the game is of another variant");
                 return false;
             }
             continue;
         }
         if (std::strcmp(name, "SetUp") == 0) continue;
+        if (std::strcmp(name, "Result") == 0 && *skipBlank(value)) resultTag = true;
         if ((std::strcmp(name, "WhiteTitle") == 0 || std::strcmp(name, "BlackTitle") == 0) &&
             std::strcmp(value, "BOT") == 0) {
             if (options & opt_nobot) return false;
@@ -681,6 +697,13 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         }
     }
 
+    if (!resultTag) {
+        // Without a Result tag the result the moves end with is the game's.
+        const int column = columnOfName("Result");
+        std::string result = quorvel::moveTextResult(moveText, std::strlen(moveText));
+        if (column >= 0 && !result.empty() && result != "*") setText(column, std::move(result));
+    }
+
     if ((options & opt_discardnoelo) && (whiteElo <= 0 || blackElo <= 0)) return false;
     if (paraRecord.minElo >= 1 && (whiteElo < paraRecord.minElo || blackElo < paraRecord.minElo)) return false;
     if ((options & opt_bot) && botTitles == 0) return false;
@@ -707,7 +730,10 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         quorvel::BoardCore* board = t->board;
         board->newGame(fen);
         // A position no game can reach cannot be replayed: no moves would be stored.
-        if (!fen.empty() && (!board->isValid() || board->isIncheck(quorvel::xSide(board->side)))) {
+        // A FEN that does not read as written (castling files of chess960 in
+        // a database of chess) would store moves that no export can replay.
+        if (!fen.empty() && (!board->isValid() || board->isIncheck(quorvel::xSide(board->side)) ||
+                             !board->fenTextError(fen).empty() || !board->positionError().empty())) {
             countError(t, "the FEN tag holds an impossible position");
             return false;
         }

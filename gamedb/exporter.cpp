@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -54,9 +55,15 @@ QString temporaryBeside(const QString& target)
     return path;
 }
 
-// Games always carry a result marker and their set-up flag.
+// Games always carry the seven-tag roster, a result marker and their set-up
+// flag. A build keeps no name or value for an unknown one ("?", as most
+// files write it), so that mark goes out again in its place.
 void completeTags(quorvel::PgnRecord& record)
 {
+    for (const char* name : {"Event", "Site", "Date", "Round", "White", "Black"}) {
+        std::string& value = record.tags[name];
+        if (value.empty()) value = std::strcmp(name, "Date") == 0 ? "????.??.??" : "?";
+    }
     if (!record.tags.count("Result") || record.tags["Result"].empty()) record.tags["Result"] = "*";
     if (record.tags.count("FEN") && !record.tags["FEN"].empty()) record.tags["SetUp"] = "1";
 }

@@ -1,5 +1,6 @@
 #include "gamedb/pgnread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,7 +92,12 @@ void PGNRead::finishTag(char* buf, int64_t quote)
         buf[w++] = buf[r];
     }
     buf[w] = 0;
-    if (scan.moveStart >= 0) dispatchGame(buf, scan.tagStart);
+    // A second Event tag begins the next game also when the open one has no
+    // move text at all: its tags were taken into the next game's.
+    auto isEvent = [buf](int64_t name) { return std::strcmp(buf + name, "Event") == 0; };
+    const bool nextGame = scan.moveStart < 0 && scan.gameStart >= 0 && isEvent(scan.tagStart + 1) &&
+                          std::any_of(scan.tags.begin(), scan.tags.end(), [&](const TagSpan& t) { return isEvent(t.name); });
+    if (scan.moveStart >= 0 || nextGame) dispatchGame(buf, scan.tagStart);
     if (scan.gameStart < 0) scan.gameStart = scan.tagStart;
     scan.nulByte = scan.nulByte || nulInValue;
     scan.tags.push_back({scan.tagStart + 1, scan.valueStart});
@@ -245,7 +251,7 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
             } else if (c == ';') {
                 startMoves(i);
                 scan.state = lineCommentState;
-            } else if (c == '%' && (i == 0 || u[i - 1] == '\n')) {
+            } else if (c == '%' && (i == 0 || u[i - 1] == '\n' || u[i - 1] == '\r')) {
                 scan.state = lineCommentState;
             } else if (c >= '!' && c < 0x80) {
                 startMoves(i);
@@ -256,6 +262,13 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
             if (c == ' ' || c == '\t') {
                 scan.nameEnd = i;
                 scan.state = beforeValueState;
+                break;
+            }
+            if (c == '"') {
+                // No blank between name and value ([Site"Hall"]): the quote ends the name.
+                scan.nameEnd = i;
+                scan.valueStart = i + 1;
+                scan.state = valueState;
                 break;
             }
             notATag();
@@ -283,13 +296,19 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
                 finishTag(buf, i);
                 scan.state = afterTagState;
             } else if (c == '\n' || c == '\r') {
-                // An unclosed value ends with its line.
-                finishTag(buf, i);
+                // An unclosed value ends with its line; one whose line ends in \"]
+                // ends at that quote, its backslash a plain one ([Source "C:\Games\"]).
+                int64_t end = i;
+                while (end > scan.valueStart && (u[end - 1] == ' ' || u[end - 1] == '\t')) --end;
+                const bool closedByBackslashQuote = end - scan.valueStart >= 3 && u[end - 1] == ']' &&
+                                                    u[end - 2] == '"' && u[end - 3] == '\\';
+                finishTag(buf, closedByBackslashQuote ? end - 2 : i);
                 scan.state = textState;
             }
             break;
         case afterTagState:
-            if (c == '\n') {
+            // A file with CR line ends (old Mac) has no '\n' at all.
+            if (c == '\n' || c == '\r') {
                 scan.state = textState;
             } else if (c == '[') {
                 if (blockFlag && i + 1 >= length) {
@@ -325,7 +344,8 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
     }
     scan.pos = i;
     if (!blockFlag) {
-        if (scan.gameStart >= 0 && scan.moveStart >= 0) dispatchGame(buf, length);
+        // The last game also when the text ends before its moves.
+        if (scan.gameStart >= 0) dispatchGame(buf, length);
         scan.reset();
     }
     flushBatch();
@@ -604,6 +624,25 @@ bool isBlankLine(const std::string& line)
 {
     return line.find_first_not_of(" \t\r") == std::string::npos;
 }
+// The next line, ended by LF, CR LF or a CR alone (files from old Macs
+// have no LF at all); false at the end of the file.
+bool readTextLine(std::istream& in, std::string& line)
+{
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    bool any = false;
+    for (int c = buf->sbumpc(); c != std::char_traits<char>::eof(); c = buf->sbumpc()) {
+        any = true;
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (buf->sgetc() == '\n') buf->sbumpc();
+            return true;
+        }
+        line += static_cast<char>(c);
+    }
+    in.setstate(std::ios::eofbit);
+    return any;
+}
 }  // namespace
 
 std::string PGNRead::textFile_readAPGNGame()
@@ -616,7 +655,7 @@ std::string PGNRead::textFile_readAPGNGame()
         pendingLine.clear();
     }
     std::string line;
-    while (textFile.is_open() && std::getline(textFile, line)) {
+    while (textFile.is_open() && readTextLine(textFile, line)) {
         const bool tag = isTagLine(line);
         if (!begun) {
             if (!tag) continue;
@@ -639,8 +678,7 @@ EPDRecord PGNRead::textFile_readAEpdRecord()
 {
     EPDRecord record;
     std::string line;
-    while (textFile.is_open() && std::getline(textFile, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (textFile.is_open() && readTextLine(textFile, line)) {
         processALine_Epd(decodeText(line.data(), line.size()), record);
         if (!record.epd.isEmpty()) return record;
     }

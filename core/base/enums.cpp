@@ -92,7 +92,8 @@ ChessVariant string2ChessVariant(std::string text)
     for (int i = 0; i < 6; i++) {
         if (text == variantStrings[i]) return static_cast<ChessVariant>(i);
     }
-    if (text == "chess 960" || text == "fischerandom" || text == "fische random") {
+    if (text == "chess 960" || text == "fischerandom" || text == "fische random" || text == "fischer random" ||
+        text == "fischerrandom") {
         return ChessVariant::chess960;
     }
     return ChessVariant::standard;

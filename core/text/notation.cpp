@@ -448,6 +448,13 @@ Move ChessBoard::sanFromKept(const char* s, size_t size, const char* eq)
         size = at;
         if (size < 2) return Move::illegalMove;
         promotion = type;
+    } else if (size >= 3 && (s[size - 2] == '8' || s[size - 2] == '1')) {
+        // Written without its "=" (e8Q, exd8N), as some programs do.
+        const int type = pieceTypeOf(s[size - 1]);
+        if (type >= QUEEN && type <= KNIGHT) {
+            promotion = type;
+            --size;
+        }
     }
     if (size < 2) return Move::illegalMove;
 

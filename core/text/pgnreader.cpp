@@ -40,7 +40,7 @@ struct ByteClasses {
         for (int c = 'A'; c <= 'Z'; ++c) of[c] = kLetter;
         for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
         of[static_cast<int>('+')] = of[static_cast<int>('=')] = kMark;
-        for (char c : {'!', '?', '$', '{', ';', '%', '(', ')'}) of[static_cast<unsigned char>(c)] = kActs;
+        for (char c : {'!', '?', '$', '{', ';', '%', '(', ')', '-'}) of[static_cast<unsigned char>(c)] = kActs;
         of[static_cast<int>('\r')] = of[static_cast<int>('\n')] = kLineEnd;
         of[static_cast<int>('}')] = kBraceEnd;
     }
@@ -281,6 +281,12 @@ struct Tokenizer {
                         }
                     } else if (isDigit(c)) {
                         state = number;
+                    } else if (c == '-' && i + 1 < n && text[i + 1] == '-' && ignoredOpen == 0) {
+                        // The board holds no null move: passed over, the moves
+                        // after it would be read for the wrong side.
+                        wordStart = i;
+                        failWord("a null move");
+                        stopped = true;
                     }
                     break;
                 }
@@ -293,7 +299,9 @@ struct Tokenizer {
                 [[fallthrough]];
             case word: {
                 // The rest of the word at once; prev is the byte before each.
-                while (isWordByte(c, prev)) {
+                // A long form's "-" between its squares (e2-e4, Ng1-f3) stays in the word.
+                while (isWordByte(c, prev) ||
+                       (c == '-' && isDigit(prev) && i + 1 < n && text[i + 1] >= 'a' && text[i + 1] <= 'h')) {
                     prev = c;
                     if (++i == n) break;
                     c = static_cast<unsigned char>(text[i]);
@@ -465,14 +473,56 @@ int checkMultiGames(const std::string& path)
     int count = 0;
     std::string line;
     while (std::getline(in, line)) {
-        size_t pos = line.find("[Event");
-        if (pos == std::string::npos) continue;
-        size_t after = pos + 6;
-        if (after < line.size() && !isAlnum(static_cast<unsigned char>(line[after]))) {
-            if (++count >= 2) return 2;
+        // Lines ended by CR alone (old Mac files) are lines too.
+        for (size_t start = 0; start < line.size();) {
+            size_t end = line.find('\r', start);
+            if (end == std::string::npos) end = line.size();
+            size_t pos = line.find("[Event", start);
+            if (pos != std::string::npos && pos < end) {
+                size_t after = pos + 6;
+                if (after < end && !isAlnum(static_cast<unsigned char>(line[after]))) {
+                    if (++count >= 2) return 2;
+                }
+            }
+            start = end + 1;
         }
     }
     return count;
+}
+
+std::string moveTextResult(const char* text, size_t size)
+{
+    enum { outside, brace, line } state = outside;
+    size_t wordStart = 0, wordEnd = 0;
+    bool inWord = false;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (state == brace) {
+            if (c == '}') state = outside;
+            continue;
+        }
+        if (state == line) {
+            if (c == '\n' || c == '\r') state = outside;
+            continue;
+        }
+        const bool blank = static_cast<unsigned char>(c) <= ' ';
+        if (c == '{' || c == ';' || (c == '%' && (i == 0 || text[i - 1] == '\n' || text[i - 1] == '\r'))) {
+            state = c == '{' ? brace : line;
+            inWord = false;
+        } else if (blank) {
+            inWord = false;
+        } else if (!inWord) {
+            inWord = true;
+            wordStart = i;
+            wordEnd = i + 1;
+        } else {
+            wordEnd = i + 1;
+        }
+    }
+    const std::string last(text + wordStart, wordEnd - wordStart);
+    for (const char* result : {"1-0", "0-1", "1/2-1/2", "*"})
+        if (last == result) return last;
+    return std::string();
 }
 
 bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, int flags, PositionCallback callback)
@@ -582,7 +632,8 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         if (!validMove(move)) {
             settleMateMark();
             ++moveErrorCount;
-            moveErrorReason = "unknown move " + w.word();
+            moveErrorReason = (w.size == 2 && w.text[0] == 'Z' && w.text[1] == '0') ? "a null move"
+                                                                                      : "unknown move " + w.word();
             moveErrorPosition = w.offset;
             return false;
         }

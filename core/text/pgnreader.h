@@ -110,6 +110,11 @@ enum MoveListFlag : int32_t {
 int checkMultiGamesWithContent(const std::string& content);
 int checkMultiGames(const std::string& path);
 
+// The result that ends a move text ("1-0", "0-1", "1/2-1/2" or "*"), its
+// last word outside comments (a comment may follow it); empty when the
+// last word is none of them.
+std::string moveTextResult(const char* text, size_t size);
+
 }  // namespace quorvel
 
 // Removes the first clock annotation "[%clk ...]" from a comment.

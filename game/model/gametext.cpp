@@ -12,6 +12,7 @@
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "core/report/report.h"
+#include "core/text/pgnreader.h"
 #include "game/model/game.h"
 #include "game/model/gamepgn.h"
 
@@ -75,12 +76,23 @@ std::string Game::toEdpString() const
     return out;
 }
 
-bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string, std::string>& tags,
+bool Game::parsePGN(const std::vector<std::string>& givenLines, std::map<std::string, std::string>& tags,
                     std::vector<Hist>& moves, BoardCore* board, PgnTagList* ordered)
 {
     tags.clear();
     moves.clear();
     if (ordered) ordered->clear();
+
+    // A text with CR line ends (old Mac files) comes as one line.
+    std::vector<std::string> crSplit;
+    const bool crEnds = std::any_of(givenLines.begin(), givenLines.end(), [](const std::string& l) {
+        return l.find('\r') != std::string::npos;
+    });
+    if (crEnds) {
+        for (const std::string& l : givenLines)
+            for (std::string& piece : splitString(l, '\r')) crSplit.push_back(std::move(piece));
+    }
+    const std::vector<std::string>& lines = crEnds ? crSplit : givenLines;
 
     std::string moveText;
     for (size_t at = 0; at < lines.size(); ++at) {
@@ -95,37 +107,58 @@ bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string,
             moveText += line;
             continue;
         }
-        size_t end = 1;
-        while (end < line.size() && static_cast<unsigned char>(line[end]) >= '!') ++end;
-        std::string name(line.substr(1, end - 1));
-        toLower(name);
-        auto q0 = line.find('"');
-        if (q0 == std::string::npos) continue;
-        // The value runs to the closing quote; \" and \\ stand for the character.
-        std::string value;
-        bool closed = false;
-        for (size_t k = q0 + 1; k < line.size(); ++k) {
-            const char c = line[k];
-            if (c == '\\' && k + 1 < line.size() && (line[k + 1] == '"' || line[k + 1] == '\\')) {
-                value += line[++k];
-            } else if (c == '"') {
-                closed = true;
-                break;
-            } else {
-                value += c;
+        // Tags written on one line ([Event "E"][Site "S"]) are read one after another.
+        for (size_t open = 0; open + 1 < line.size() && line[open] == '[';) {
+            size_t end = open + 1;
+            while (end < line.size() && static_cast<unsigned char>(line[end]) >= '!' && line[end] != '"') ++end;
+            const std::string original(line.substr(open + 1, end - open - 1));
+            std::string name = original;
+            toLower(name);
+            const size_t q0 = line.find('"', end);
+            if (q0 == std::string::npos) break;
+            // The value runs to the closing quote; \" and \\ stand for the character.
+            std::string value;
+            size_t k = q0 + 1;
+            bool closed = false;
+            for (; k < line.size(); ++k) {
+                const char c = line[k];
+                if (c == '\\' && k + 1 < line.size() && (line[k + 1] == '"' || line[k + 1] == '\\')) {
+                    value += line[++k];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    value += c;
+                }
             }
+            if (!closed) {
+                // A line ending in \"] ends the value there, the backslash a plain
+                // one ([Source "C:\Games\"]); other unclosed values are not read.
+                const size_t last = line.find_last_not_of(" \t");
+                if (last == std::string::npos || last < q0 + 3 || line[last] != ']' || line[last - 1] != '"' ||
+                    line[last - 2] != '\\')
+                    break;
+                value.clear();
+                for (k = q0 + 1; k + 1 < last; ++k) {
+                    if (line[k] == '\\' && k + 2 < last && (line[k + 1] == '"' || line[k + 1] == '\\')) ++k;
+                    value += line[k];
+                }
+            }
+            if (ordered) {
+                // A tag read with an empty value is written back with it.
+                auto same = std::find_if(ordered->begin(), ordered->end(),
+                                         [&original](const auto& tv) { return tv.first == original; });
+                if (same == ordered->end()) ordered->emplace_back(original, value);
+                else if (!value.empty()) same->second = value;
+            }
+            if (!value.empty()) tags[name] = value;
+            // The next tag on the line, when its "[" comes after this one's "]".
+            open = line.find('[', k + 1);
+            const size_t close = line.find(']', k + 1);
+            if (open == std::string::npos || close == std::string::npos || close > open) break;
+            const char first = open + 1 < line.size() ? line[open + 1] : ' ';
+            if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) break;
         }
-        if (!closed) continue;
-        if (ordered) {
-            // A tag read with an empty value is written back with it.
-            const std::string original(line.substr(1, end - 1));
-            auto same = std::find_if(ordered->begin(), ordered->end(),
-                                     [&original](const auto& tv) { return tv.first == original; });
-            if (same == ordered->end()) ordered->emplace_back(original, value);
-            else if (!value.empty()) same->second = value;
-        }
-        if (value.empty()) continue;
-        tags[name] = value;
     }
 
     std::string fen;
@@ -167,6 +200,11 @@ bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string,
     if (!tags.empty()) {
         if (!tags.count("white")) tags["white"] = "White";
         if (!tags.count("black")) tags["black"] = "Black";
+    }
+    // Without a Result tag the result the moves end with is the game's.
+    if (!tags.count("result")) {
+        const std::string result = moveTextResult(moveText.data(), moveText.size());
+        if (!result.empty() && result != "*") tags["result"] = result;
     }
     return true;
 }

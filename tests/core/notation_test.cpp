@@ -101,6 +101,9 @@ const ReadCase readCases[] = {
     {"", "e2-e4", "e2e4"}, {"", "Pe4", "e2e4"}, {"", "e3", "e2e3"},
     {captureFen, "exd5", "e4d5"}, {captureFen, "ed5", "e4d5"},
     {promoFen, "e8=Q", "e7e8q"}, {promoFen, "e8=q", "e7e8q"}, {promoFen, "e8=N+", "e7e8n"},
+    // Without the "=", as some programs write them.
+    {promoFen, "e8Q", "e7e8q"}, {promoFen, "e8N+", "e7e8n"}, {promoFen, "e8r", "e7e8r"},
+    {"3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", "exd8B", "e7d8b"}, {promoFen, "e8K", ""},
     {"3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", "exd8=Q+", "e7d8q"},
     {castleFen, "O-O", "e1g1"}, {castleFen, "O-O+", "e1g1"}, {castleFen, "0-0", "e1g1"},
     {castleFen, "O-O-O", "e1c1"}, {castleFen, "O-O-O+", "e1c1"}, {castleFen, "0-0-0", "e1c1"},
@@ -123,7 +126,7 @@ const ReadCase readCases[] = {
     {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nbd2", "b1d2"},
     {"4k3/8/8/6N1/8/8/8/4K1N1 w - - 0 1", "N5f3", "g5f3"},
     // Illegal.
-    {promoFen, "e8Q", ""}, {promoFen, "e8=K", ""}, {promoFen, "e8", ""}, {promoFen, "e8=", ""},
+    {promoFen, "e8=K", ""}, {promoFen, "e8", ""}, {promoFen, "e8=", ""},
     {"", "Xe4", ""}, {"", "0-0+!x", ""}, {"", "O-O-", ""}, {"", "e", ""}, {"", "Nf3 ", ""}, {"", "Nf4", ""},
     {"", "e5", ""}, {"", "Ke2", ""}, {"", "i9", ""}, {"", "", ""},
 };

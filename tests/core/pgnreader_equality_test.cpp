@@ -50,6 +50,13 @@ Move referenceSan(ChessBoard& b, std::string text)
         s.erase(eq);
         if (s.size() < 2) return Move::illegalMove;
         promotion = type;
+    } else if (s.size() >= 3 && (s[s.size() - 2] == '1' || s[s.size() - 2] == '8')) {
+        // A promotion written without its "=".
+        int type = chessCharactorToPieceType(s.back());
+        if (type >= QUEEN && type <= KNIGHT) {
+            s.pop_back();
+            promotion = type;
+        }
     }
     if (s.size() < 2) return Move::illegalMove;
     const int dest = b.coordinateStringToPos(s.substr(s.size() - 2), moveFormat);
@@ -276,7 +283,7 @@ std::string spell(Rng& rng, const std::string& san, const Hist& h)
         if (!s.empty() && s.back() == '+') s.back() = '#';
         else if (!s.empty() && s.back() != '#') s += '+';
         break;
-    case 8:   // promotion without "=" (refused), rarely
+    case 8:   // promotion without "=", rarely
         if (h.move.promotion && rng.chance(15)) {
             auto e = s.find('=');
             if (e != std::string::npos) s.erase(e, 1);
@@ -533,7 +540,8 @@ TEST(PgnReaderEquality, MakesAsTheReference)
 // Digests of whole readings (moves, texts, comments, lines, errors, FENs) with
 // every usual flag set, as the reference reader gave them (Black's plain
 // scores read from White's side, as our writers write them) for the texts
-// with their "e.p." marks taken out: the reader passes over them. The SAN
+// with their "e.p." marks taken out: the reader passes over them, and with
+// promotions written without "=" read as promotions. The SAN
 // texts of the moves made do not tell a piece apart from a pinned one.
 TEST(PgnReaderEquality, GeneratedGamesReadAsRecorded)
 {
@@ -552,7 +560,7 @@ TEST(PgnReaderEquality, GeneratedGamesReadAsRecorded)
     EXPECT_GT(whole, 280u);
     EXPECT_GT(plies, 20000u);
     uint64_t got = digestText(pgn);
-    EXPECT_EQ(got, 0x91453d598c1175beULL) << std::hex << got;
+    EXPECT_EQ(got, 0x0abc502effd2aa52ULL) << std::hex << got;
 }
 
 TEST(PgnReaderEquality, SharedFilesReadAsRecorded)
@@ -615,7 +623,8 @@ std::string noisyMoveText(Rng& rng)
 // taking its place), and a lone letter with more text after it, which fails
 // the reading, and a long form naming a piece its square does not hold
 // (Bb5a6 with the bishop still on f1), which fails as an unknown move rather
-// than an illegal one: the moves and lines of every reading are as before,
+// than an illegal one, and a null move "--", which fails the reading rather
+// than being passed over: the moves and lines of every reading are as before,
 // and no comment text of a whole reading is lost.
 TEST(PgnReaderEquality, NoisyMoveTextsReadAsRecorded)
 {
@@ -641,5 +650,5 @@ TEST(PgnReaderEquality, NoisyMoveTextsReadAsRecorded)
     EXPECT_GT(whole, 2000);
     EXPECT_GT(commented, 4000);
     EXPECT_GT(failed, 5000);
-    EXPECT_EQ(d.h, 0x4057e0f29fa82a9bULL) << std::hex << d.h;
+    EXPECT_EQ(d.h, 0x0d510a28350001d1ULL) << std::hex << d.h;
 }

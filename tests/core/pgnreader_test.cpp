@@ -508,6 +508,27 @@ TEST(PgnReader, SmartFilterComment)
     EXPECT_EQ(b->histList[1].comment, "fine move");
 }
 
+// The result a move text ends with is its last word outside comments.
+TEST(PgnReader, MoveTextResult)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1. e4 e5 1-0", "1-0"},
+        {"1. e4 e5 0-1\n\n", "0-1"},
+        {"1. e4 e5 1/2-1/2", "1/2-1/2"},
+        {"1. e4 *", "*"},
+        {"1. e4 e5 0-1 {after the result}", "0-1"},
+        {"1. e4 e5\r1-0\r", "1-0"},
+        {"1. e4 e5", ""},
+        {"", ""},
+        {"1. e4 {ends 1-0}", ""},
+        {"1. e4 e5 ; 1-0", ""},
+        {"1. e4 e5\n% 1-0\n", ""},
+        {"1. e4 e5 {unfinished 1-0", ""},
+        {"1. e4 e5 1-0x", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(moveTextResult(c.first, std::strlen(c.first)), c.second) << c.first;
+}
+
 TEST(PgnReader, CheckMultiGames)
 {
     EXPECT_EQ(checkMultiGamesWithContent("[EventDate \"x\"]"), 0);
@@ -518,6 +539,10 @@ TEST(PgnReader, CheckMultiGames)
     qvgtest::TempDir dir;
     pgntest::writeFile(dir.file("g.pgn"), "[Event \"a\"]\n\n1. e4 *\n\n[EventDate \"b\"]\n[Event \"c\"]\n");
     EXPECT_EQ(checkMultiGames(dir.file("g.pgn")), 2);
+    pgntest::writeFile(dir.file("mac.pgn"), "[Event \"a\"]\r\r1. e4 *\r\r[Event \"c\"]\r\r1. d4 *\r");
+    EXPECT_EQ(checkMultiGames(dir.file("mac.pgn")), 2);
+    pgntest::writeFile(dir.file("one.pgn"), "[Event \"a\"]\r[EventDate \"b\"]\r\r1. e4 *\r");
+    EXPECT_EQ(checkMultiGames(dir.file("one.pgn")), 1);
     // A pipe named like a game file is no file: it would wait for a writer.
     ASSERT_EQ(::mkfifo(dir.file("pipe.pgn").c_str(), 0600), 0);
     EXPECT_EQ(checkMultiGames(dir.file("pipe.pgn")), 0);
@@ -590,6 +615,10 @@ TEST(PgnReader, DamagedTextFailsWithReasonAndPosition)
         {"1. e4 e5 2. Zz9 Nc6", 2, 12, "unknown move Zz9"},
         {"1. e4 e5 2. Ke3 Nc6", 2, 12, "unknown move Ke3"},
         {"1. e4 e5 2. e1e3 Nc6", 2, 12, "illegal move e1e3"},
+        // A null move: passed over, the moves after it would be the other side's.
+        {"1. e4 -- 2. e5 Nf6", 1, 6, "a null move"},
+        {"1. e4 e5 2. Nf3 (2. f4 -- 3. Nf3) 2... Nc6 *", 4, 23, "a null move"},
+        {"1. e4 Z0 2. d4", 1, 6, "a null move"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -742,12 +771,17 @@ const SanGameCase sanGameCases[] = {
     {"4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1", "1. Nd2", "b1d2", false},
     {"k7/8/8/8/r3R2K/8/8/4R3 w - - 0 1", "1. Re2", "e1e2", false},
     {"4k3/8/8/3b4/8/5N2/8/7K w - - 0 1", "1. Nd2", "", true},
-    // Promotions: with "=" only; checks and glyphs after them.
+    // Promotions, with or without "="; checks and glyphs after them.
     {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "1. e8=Q", "e7e8q", false},
     {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "1. e8=N+ Kb2", "e7e8n a1b2", false},
     {"3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", "1. exd8=R!? Kg7", "e7d8r h8g7", false},
-    {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "1. e8Q", "", true},
+    {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "1. e8Q Kb2", "e7e8q a1b2", false},
+    {"3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", "1. exd8N Kg7", "e7d8n h8g7", false},
     {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "1. e8", "", true},
+    // Long forms with "-" between the squares, as some programs write them.
+    {"", "1. e2-e4 e7-e5 2. Ng1-f3 Nb8-c6 3. Bf1-b5 a7-a6 4. Bb5xc6 d7xc6 5. O-O f7-f6",
+     "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1 f7f6", false},
+    {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "1. e7-e8=Q Ka1-b2", "e7e8q a1b2", false},
     // Castling in letters and zeros, both wings and both sides.
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "1. O-O O-O-O", "e1g1 e8c8", false},
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "1. 0-0-0 0-0+", "e1c1 e8g8", false},

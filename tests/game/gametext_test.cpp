@@ -335,6 +335,14 @@ TEST(GameText, SavedAndReopenedGameKeepsWhatWasRead)
         {"CRLF line ends", "[Event \"E\"]\r\n[White \"W\"]\r\n\r\n1. e4 ; x\r\ne5 {a\r\nb} 2. Nf3 *\r\n", 3,
          "{a b}", false},
         {"escape line", head + "\n1. e4 e5\n% private 2. d4\n2. Nf3 *\n", 3, "2.Nf3", false},
+        // Old Mac files end their lines with CR alone.
+        {"CR line ends", "[Event \"E\"]\r[White \"W\"]\r[Annotator \"A\"]\r\r1. e4 ; x\re5 {a\rb} 2. Nf3 *\r", 3,
+         "[Annotator \"A\"]\n\n1.e4 {x}  e5 {a b}  2.Nf3 *", false},
+        // Without a Result tag the result the moves end with is the game's.
+        {"result only after the moves", "[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n\n1. e4 e5 1/2-1/2\n", 2,
+         "[Result \"1/2-1/2\"]", false},
+        {"result before a last comment", "[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n\n1. e4 e5 0-1 {resigns}\n", 2,
+         "e5 {resigns} 0-1", false},
         {"comment before the first move", head + "\n{before} 1. e4 {after} e5 *\n", 2, "{before}\n1.e4", true},
         {"byte order mark", "\xEF\xBB\xBF" + head + "[Annotator \"A\"]\n\n1. e4 *\n", 1, "[Annotator \"A\"]", true},
         {"glyphs and symbols", head + "\n1. e4! $0 e5 $255 2. Nf3?! $14 $36 Nc6 *\n", 4, "$1 $0 e5 $255", true},
@@ -352,6 +360,10 @@ TEST(GameText, SavedAndReopenedGameKeepsWhatWasRead)
          "[Event \"E\"]\n[Zeta \"z\"]\n[White \"W\"]\n[eco \"C20\"]\n[Black \"B\"]\n[Foo \"\"]\n[Alpha \"a\"]\n"
          "[Site \"S\"]\n[Result \"1-0\"]\n[Round \"2\"]\n[Date \"2020.??.??\"]\n\n1. e4 1-0\n",
          1, "[Zeta \"z\"]\n[eco \"C20\"]\n[Foo \"\"]\n[Alpha \"a\"]\n", true},
+        {"tags on one line", head + "[Annotator \"A\"][Source \"S\"] [Remark\"no blank\"]\n\n1. e4 *\n", 1,
+         "[Annotator \"A\"]\n[Source \"S\"]\n[Remark \"no blank\"]\n", true},
+        {"a backslash before the closing quote", head + "[Source \"C:\\Games\\\"]\n\n1. e4 *\n", 1,
+         "[Source \"C:\\\\Games\\\\\"]", false},
         {"escaped quotes and backslashes", head + "[Annotator \"say \\\"hi\\\" \\\\o/\"]\n\n1. e4 *\n", 1,
          "[Annotator \"say \\\"hi\\\" \\\\o/\"]", true},
         {"black to move from a position",
@@ -403,4 +415,24 @@ TEST(GameText, SavedAndReopenedGameKeepsWhatWasRead)
                       pgnExtractReading(pgnExtract, dir.file("read.pgn"), c.text));
         }
     }
+}
+
+// A game file from an old Mac, its lines ended by CR alone, opens whole.
+TEST(GameText, FileWithCrLineEndsOpensWhole)
+{
+    qvgtest::TempDir dir;
+    const std::string path = dir.file("mac.pgn");
+    std::ofstream(path, std::ios::binary) << "[Event \"E\"]\r[White \"W\"]\r[Black \"B\"]\r[Result \"1-0\"]\r\r"
+                                             "1. e4 e5 ; note\r2. Nf3 Nc6 1-0\r";
+    std::map<std::string, std::string> tags;
+    std::vector<Hist> moves;
+    Game::PgnTagList readTags;
+    ASSERT_TRUE(Game::parsePGNFile(path, tags, moves, &readTags));
+    EXPECT_EQ(tags["white"], "W");
+    EXPECT_EQ(tags["black"], "B");
+    EXPECT_EQ(tags["result"], "1-0");
+    EXPECT_EQ(readTags.size(), 4u);
+    ASSERT_EQ(moves.size(), 4u);
+    EXPECT_EQ(moves[1].comment, "note");
+    EXPECT_EQ(moves[3].moveString, "Nc6");
 }

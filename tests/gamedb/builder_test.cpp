@@ -284,6 +284,9 @@ TEST(Builder, AwkwardGamesArrive)
     text += game("[Event \"Same line\"] [White \"Left\"][Black \"Right\"]\n[Round2 \"x\"]\n[Result \"1-0\"]",
                  "1. c4 e5 1-0");
     text += game("[White \"No Event\"]\n[Black \"Here\"]\n[Result \"*\"]", "1. Nf3 *");
+    text += game("[Event\"No blank\"]\n[White\"Tight\"]\n[Black \"Bo\"]\n[Result\"*\"]", "1. Nc3 Nf6 2. Nf3 *");
+    // A backslash right before the closing quote, unescaped.
+    text += game("[Event \"Path\"]\n[Site \"C:\\Games\\\"]\n[White \"P\"]\n[Black \"Q\"]\n[Result \"*\"]", "1. b3 *");
     text += game("[Event \"Utf\"]\n[White \"J\xc3\xb6rg M\xc3\xbcller\"]\n[Black \"Bo\"]\n[Result \"*\"]", "1. e4 *");
     text += game("[Event \"Latin\"]\n[White \"Fran\xe7ois\"]\n[Black \"Bo\"]\n[Result \"*\"]", "1. e3 *");
     const size_t before = text.size();
@@ -298,13 +301,74 @@ TEST(Builder, AwkwardGamesArrive)
         TestBuilder b;
         if (block) b.blockSize = block;
         build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 2);
-        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "8") << block;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "10") << block;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Sites WHERE Name = 'C:\\Games\\'"), "1") << block;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE PlyCount = 3"), "1") << block;
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE PlyCount = 6"), "2") << block;
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name = 'Say \"Hi\" \\o/'"), "1");
-        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name IN ('Left','Right','No Event')"),
-                  "3");
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name IN ('Left','Right','No Event','Tight')"),
+                  "4");
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name = 'J\xc3\xb6rg M\xc3\xbcller'"), "1");
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name = 'Fran\xc3\xa7ois'"), "1");
+    }
+}
+
+// Games of a file with CR line ends (old Mac) arrive whole, also across a
+// block end; a game without a Result tag keeps the result its moves end with
+// (one whose tag says "*" keeps the tag, an empty tag is none).
+TEST(Builder, CrLineEndsAndResultsAfterTheMovesArrive)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        text += "[Event \"Mac " + std::to_string(i) + "\"]\r[White \"W\"]\r[Black \"B\"]\r[Result \"1-0\"]\r\r"
+                "1. e4 e5 ; a note\r% escaped 2. d4\r2. Nf3 {a\rb} Nc6 1-0\r\r";
+    text += game("[Event \"No result tag\"]\n[White \"W\"]\n[Black \"B\"]", "1. d4 d5 2. c4 0-1 {resigns}");
+    text += game("[Event \"Open\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]", "1. c4 1/2-1/2");
+    text += game("[Event \"Empty\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"\"]", "1. g3 g6 1-0");
+    const std::string pgn = dir.file("mac.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("mac.kelbo.db3");
+    for (int64_t block : {int64_t(0), int64_t(100)}) {
+        SCOPED_TRACE(block);
+        TestBuilder b;
+        if (block) b.blockSize = block;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 2);
+        EXPECT_EQ(b.errorCount(), 0);
+        EXPECT_EQ(sqlite3Shell(shell, db,
+                               "SELECT group_concat(PlyCount || ' ' || ifnull(Result, '-'), ',') FROM "
+                               "(SELECT PlyCount, Result FROM Games ORDER BY ID)"),
+                  "4 1-0,4 1-0,4 1-0,3 0-1,1 -,2 1-0");
+    }
+}
+
+// A game with tags and no move text at all (not even its result) is a game
+// of its own, in the middle of the file or cut off at its end: its tags were
+// taken into the next game's (one value of each kept) or lost.
+TEST(Builder, GamesWithoutMoveTextKeepTheirTags)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string text = "[Event \"A\"]\n[White \"WA\"]\n[Black \"BA\"]\n[Result \"*\"]\n\n" +
+                             game("[Event \"B\"]\n[White \"WB\"]\n[Black \"BB\"]\n[Result \"1-0\"]", "1. e4 1-0") +
+                             "[Event \"C\"]\n[White \"WC\"]\n[Black \"BC\"]\n[Result \"*\"]\n\n" +
+                             game("[Event \"D\"]\n[White \"WD\"]\n[Black \"BD\"]\n[Result \"0-1\"]", "1. d4 0-1") +
+                             "[Event \"E\"]\n[White \"WE\"]\n[Bla";
+    const std::string pgn = dir.file("headers.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("headers.kelbo.db3");
+    for (int64_t block : {int64_t(0), int64_t(40)}) {
+        SCOPED_TRACE(block);
+        TestBuilder b;
+        if (block) b.blockSize = block;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 2);
+        EXPECT_EQ(b.unkeptSummary(), "");
+        EXPECT_EQ(sqlite3Shell(shell, db,
+                               "SELECT group_concat(e.Name || ' ' || w.Name || ' ' || g.PlyCount, ',') FROM "
+                               "(SELECT * FROM Games ORDER BY ID) g JOIN Events e ON e.ID = g.EventID "
+                               "JOIN Players w ON w.ID = g.WhiteID"),
+                  "A WA 0,B WB 1,C WC 0,D WD 1,E WE 0");
     }
 }
 
@@ -331,6 +395,50 @@ TEST(Builder, NewTagMidFileBecomesColumn)
               "2020-01-?" "?");
     EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players"), "302");
     EXPECT_EQ(sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok");
+}
+
+// A game whose Variant tag names another variant, one the program knows or
+// not (Crazyhouse, Three-check), is an error, not a game of chess; the names
+// the variant goes by are its own.
+TEST(Builder, GamesOfAnotherVariantAreErrors)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string setUp = "\n[SetUp \"1\"]\n[FEN \"nbbrknrq/pppppppp/8/8/8/8/PPPPPPPP/NBBRKNRQ w KQkq - 0 1\"]";
+    auto g = [](const std::string& event, const std::string& variant, const std::string& more, const char* moves) {
+        return game("[Event \"" + event + "\"]\n[Variant \"" + variant + "\"]" + more + "\n[Result \"*\"]", moves);
+    };
+    const std::string text = g("a", "Standard", "", "1. e4 *") + g("b", "chess", "", "1. d4 *") +
+                             g("c", "From Position", "\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]", "1. e4 *") +
+                             g("d", "Three-check", "", "1. e4 *") + g("e", "Crazyhouse", "", "1. e4 *") +
+                             g("f", "Fischer Random", setUp, "1. Ne3 *") + g("g", "Chess960", setUp, "1. Ne3 *") +
+                             g("h", "fischerandom", setUp, "1. Ne3 *") + g("i", "Atomic", setUp, "1. Ne3 *");
+    const std::string pgn = dir.file("variants.pgn");
+    writeFile(pgn, text);
+    const struct {
+        quorvel::ChessVariant variant;
+        const char* stored;
+        std::vector<uint64_t> errors;
+    } cases[] = {
+        {quorvel::ChessVariant::standard, "a|b|c", {4, 5, 6, 7, 8, 9}},
+        {quorvel::ChessVariant::chess960, "f|g|h", {1, 2, 3, 4, 5, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(quorvel::chessVariant2String(c.variant));
+        const std::string db = dir.file(quorvel::chessVariant2String(c.variant) + ".kelbo.db3");
+        TestBuilder b;
+        b.paraRecord.chessVariant = c.variant;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 2);
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT group_concat(n, '|') FROM (SELECT e.Name AS n FROM Games g "
+                                          "JOIN Events e ON e.ID = g.EventID ORDER BY g.ID)"),
+                  QString(c.stored));
+        std::vector<uint64_t> numbers;
+        for (const auto& e : b.errorGames()) {
+            numbers.push_back(e.game);
+            EXPECT_EQ(e.why, "the game is of another variant") << e.game;
+        }
+        EXPECT_EQ(numbers, c.errors);
+    }
 }
 
 TEST(Builder, DamagedPgnIsCountedAndTheRestStored)
@@ -374,6 +482,8 @@ TEST(Builder, UnreadableAndImpossibleGamesAreErrorsWithTheirNumbers)
     text += game("[Event \"Cut" + nul + "here\"]\n[Result \"*\"]", "1. d4 d5 *");
     text += game("[Event \"cut moves\"]\n[Result \"*\"]", "1. c4 e5 " + nul + " 2. Nc3 Nf6 *");
     text += game("[Event \"ok too\"]\n[Result \"*\"]", "1. Nf3 d5 *");
+    // Castling files of chess960 in a database of chess: its moves could not be replayed.
+    text += fenGame("shredder", "nbbrknrq/pppppppp/8/8/8/8/PPPPPPPP/NBBRKNRQ w GDgd - 0 1", "1. Ne3 Ne6 2. O-O *");
     const std::string pgn = dir.file("faults.pgn");
     writeFile(pgn, text);
     const std::string db = dir.file("faults.kelbo.db3");
@@ -385,16 +495,17 @@ TEST(Builder, UnreadableAndImpossibleGamesAreErrorsWithTheirNumbers)
                                           "JOIN Events e ON e.ID = g.EventID ORDER BY g.ID)"),
                   "ok|good fen|Cut|cut moves|ok too");
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT PlyCount FROM Games WHERE FEN LIKE '4k3%'"), "2");
-        EXPECT_EQ(b.errorCount(), 7);
+        EXPECT_EQ(b.errorCount(), 8);
         std::vector<uint64_t> numbers;
         for (const auto& e : b.errorGames()) numbers.push_back(e.game);
-        EXPECT_EQ(numbers, (std::vector<uint64_t>{2, 3, 4, 5, 6, 8, 9}));
+        EXPECT_EQ(numbers, (std::vector<uint64_t>{2, 3, 4, 5, 6, 8, 9, 11}));
         const auto errors = b.errorGames();
-        ASSERT_EQ(errors.size(), 7u);
+        ASSERT_EQ(errors.size(), 8u);
         EXPECT_EQ(errors[0].why, "the FEN tag cannot be read");
         EXPECT_EQ(errors[3].why, "the FEN tag holds an impossible position");
         EXPECT_EQ(errors[5].why, "a NUL byte cut a tag value or the move text");
-        EXPECT_EQ(b.errorSummary(), "errors: 7 (games 2, 3, 4, 5, 6, 8, 9)");
+        EXPECT_EQ(errors[7].why, "the FEN tag holds an impossible position");
+        EXPECT_EQ(b.errorSummary(), "errors: 8 (games 2, 3, 4, 5, 6, 8, 9, 11)");
     }
 }
 

@@ -354,6 +354,62 @@ TEST(SequentialReader, FourKinds)
     EXPECT_TRUE(first.contains("Nf6")) << first.toStdString();
 }
 
+// The seven-tag roster goes out with every game: an unknown value, which a
+// build keeps as none, is the "?" most files give it; a value is as read.
+TEST(Export, EveryGameHasTheSevenTagRoster)
+{
+    const std::string text =
+        game("[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"?\"]\n[Black \"?\"]\n"
+             "[Result \"*\"]", "1. e4 *") +
+        game("[Event \"\"]\n[White \"\"]\n[Black \"B\"]\n[Result \"1-0\"]", "1. d4 1-0") +
+        game("[Event \"E\"]\n[Site \"S\"]\n[Date \"2020.01.02\"]\n[Round \"3\"]\n[White \"W\"]\n[Black \"B\"]\n"
+             "[Result \"0-1\"]", "1. c4 0-1");
+    for (const char* settings : {"", "flag:13"}) {
+        SCOPED_TRACE(settings);
+        Built built(text, settings);
+        const std::string out = built.dir.file("out.pgn");
+        ASSERT_TRUE(exportWholeToPgn(built.db, out));
+        std::vector<std::string> headers;
+        std::istringstream in(readFile(out));
+        std::string header;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("[ECO ", 0) == 0 || line.rfind("[PlyCount ", 0) == 0) continue;
+            if (!line.empty() && line[0] == '[') header += line + "\n";
+            else if (!header.empty()) headers.push_back(std::move(header)), header.clear();
+        }
+        const std::string unknown = "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n";
+        EXPECT_EQ(headers, (std::vector<std::string>{
+                               unknown + "[White \"?\"]\n[Black \"?\"]\n[Result \"*\"]\n",
+                               unknown + "[White \"?\"]\n[Black \"B\"]\n[Result \"1-0\"]\n",
+                               "[Event \"E\"]\n[Site \"S\"]\n[Date \"2020.01.02\"]\n[Round \"3\"]\n[White \"W\"]\n"
+                               "[Black \"B\"]\n[Result \"0-1\"]\n"}));
+    }
+}
+
+// A PGN file read one game at a time gives every game whole whatever its
+// line ends: LF, CR LF, or CR alone as old Mac files have them.
+TEST(SequentialReader, EveryKindOfLineEnd)
+{
+    qvgtest::TempDir dir;
+    const std::string text = commentedPgn();
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(end[1] ? "CR LF" : end[0] == '\r' ? "CR" : "LF");
+        std::string converted;
+        for (char c : text) converted += c == '\n' ? std::string(end) : std::string(1, c);
+        const std::string path = dir.file("games.pgn");
+        writeFile(path, converted);
+        kelbo::SequentRead reader;
+        ASSERT_TRUE(reader.start(quorvel::ChessVariant::standard, QString::fromStdString(path), QString()));
+        int n = 0;
+        while (reader.getNextGame()) {
+            EXPECT_EQ(reader.board->histList.size(), 8u) << n;
+            EXPECT_EQ(reader.board->result.result, quorvel::string2ResultType("1/2-1/2")) << n;
+            ++n;
+        }
+        EXPECT_EQ(n, 40);
+    }
+}
+
 // The whole database goes out by game ID, the seven standard tags first and
 // in their order, and a game without an Elo gets no Elo tag.
 TEST(Export, GamesGoOutByIdWithTheirOwnTagsInOrder)
