@@ -7,6 +7,7 @@
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/board/historyline.h"
 #include "core/report/report.h"
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
@@ -26,6 +27,47 @@ int plyCountOf(const BoardCore* b)
     if (!b) return 0;
     std::lock_guard<std::mutex> guard(b->dataMutex);
     return static_cast<int>(b->histList.size());
+}
+
+// Indexes into b's history of its main line, oldest first: side lines are
+// stored between its records.
+std::vector<int> mainLineOf(const BoardCore* b)
+{
+    std::vector<int> line;
+    if (!b) return line;
+    std::lock_guard<std::mutex> guard(b->dataMutex);
+    int last = -1;
+    for (int i = 0; i < static_cast<int>(b->histList.size()); ++i) {
+        if (b->histList[static_cast<size_t>(i)].vr.level == 0) last = i;
+    }
+    if (historyIsMainLineUpTo(b->histList, last)) {
+        for (int i = 0; i <= last; ++i) line.push_back(i);
+        return line;
+    }
+    return historyLineOf(b->histList, last);
+}
+
+// A copy of source (in target when it fits) holding only the records at
+// `line` of its history, as one plain line: an engine is sent that history
+// move by move, and the walk counts its plies.
+BoardCore* lineCopy(BoardCore* target, const BoardCore* source, const std::vector<int>& line)
+{
+    target = cloneBoardFrom(target, source);
+    if (!target) return target;
+    std::vector<Hist> records;
+    {
+        std::lock_guard<std::mutex> guard(target->dataMutex);
+        if (historyIsMainLineUpTo(target->histList, static_cast<int>(target->histList.size()) - 1) &&
+            line.size() == target->histList.size())
+            return target;
+        for (int i : line) records.push_back(target->histList[static_cast<size_t>(i)]);
+    }
+    while (plyCountOf(target) > 0) target->takeBack();
+    for (Hist& h : records) {
+        h.vr = VariationRec();
+        if (!target->checkMake(h, true)) break;
+    }
+    return target;
 }
 
 Side sideToMoveOf(const BoardCore* b)
@@ -184,7 +226,9 @@ void Game::analysis_init(AnalyseMode mode, bool white, bool black, bool forward,
     stop();
     analysis_cleanup();
 
-    const int gamePlies = plyCount();
+    // The walk follows the main line; side lines keep what they hold.
+    const std::vector<int> mainLine = mainLineOf(board);
+    const int gamePlies = static_cast<int>(mainLine.size());
     if (!forward && toPly > gamePlies - 1) toPly = gamePlies - 1;
     analyseWhite = white;
     analyseBlack = black;
@@ -193,7 +237,7 @@ void Game::analysis_init(AnalyseMode mode, bool white, bool black, bool forward,
     analyseToPly = toPly;
     blunderThreshold = std::max(1, threshold);
 
-    analysisBoard = cloneBoardFrom(nullptr, board);
+    analysisBoard = lineCopy(nullptr, board, mainLine);
     const int64_t keep = std::max<int64_t>(0, forward ? analyseFromPly : analyseToPly);
     while (plyCountOf(analysisBoard) > keep) analysisBoard->takeBack();
     analysis_walkToAnalysedSide();
@@ -214,9 +258,10 @@ bool Game::analysis_walkToAnalysedSide()
 
     const int n = plyCountOf(analysisBoard);
     if (analyseForward) {
+        const std::vector<int> mainLine = mainLineOf(board);
         // The last position of the game is never analysed.
-        if (n + 1 >= plyCount()) return false;
-        return analysisBoard->checkMake(board->getHistAt(n), true);
+        if (n + 1 >= static_cast<int>(mainLine.size())) return false;
+        return analysisBoard->checkMake(board->getHistAt(mainLine[static_cast<size_t>(n)]), true);
     }
     if (n == 0) return false;
     analysisBoard->takeBack();
@@ -229,16 +274,17 @@ bool Game::analysis_next(const Move& move, const std::string& moveText, double e
     if (!analyser || !analysisBoard) return false;
 
     const int n = plyCountOf(analysisBoard);
-    const int gamePlies = plyCount();
+    const std::vector<int> mainLine = mainLineOf(board);
+    const int gamePlies = static_cast<int>(mainLine.size());
     MoveFull walked = MoveFull::illegalMove;
     if (analyseForward) {
         if (n >= analyseToPly || n + 1 >= gamePlies) return false;
-        const Hist hist = board->getHistAt(n);
+        const Hist hist = board->getHistAt(mainLine[static_cast<size_t>(n)]);
         if (!analysisBoard->checkMake(hist, true)) return false;
         walked = hist.move;
     } else {
-        if (n == 0 || analyseFromPly >= n) return false;
-        walked = board->getHistAt(n - 1).move;
+        if (n == 0 || analyseFromPly >= n || n > gamePlies) return false;
+        walked = board->getHistAt(mainLine[static_cast<size_t>(n - 1)]).move;
         analysisBoard->takeBack();
     }
     if (!analysis_walkToAnalysedSide()) return false;
@@ -267,18 +313,23 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
 {
     if (!analysisBoard || !board) return;
     const int n = plyCountOf(analysisBoard);
-    const int gamePlies = plyCount();
+    const std::vector<int> mainLine = mainLineOf(board);
+    const int gamePlies = static_cast<int>(mainLine.size());
     if (n >= gamePlies) return;
 
     int elapsedMs = static_cast<int>(elapsed * 1000);
     if (elapsedMs < 0) elapsedMs = 0;
-    const int neighbour = analyseForward ? n - 1 : n + 1;
-    const bool hasNeighbour = neighbour >= 0 && neighbour < gamePlies;
+    const int neighbourPly = analyseForward ? n - 1 : n + 1;
+    const bool hasNeighbour = neighbourPly >= 0 && neighbourPly < gamePlies;
+    // Where the two plies' records stand in the history.
+    const size_t at = static_cast<size_t>(mainLine[static_cast<size_t>(n)]);
+    const size_t neighbour = hasNeighbour ? static_cast<size_t>(mainLine[static_cast<size_t>(neighbourPly)]) : 0;
 
     Hist current;
     {
         std::lock_guard<std::mutex> guard(board->dataMutex);
-        current = board->histList[static_cast<size_t>(n)];
+        if (at >= board->histList.size()) return;
+        current = board->histList[at];
     }
     // A move that already has its evaluation keeps it unless the user chose
     // to replace such evaluations.
@@ -296,7 +347,7 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
             updateComputingInfo(current, analyser, elapsed);
             if (withComments && static_cast<const Move&>(current.move) != move) {
                 // The engine's choice in SAN with its evaluation.
-                std::string part = analyser->getName() + ": " + sanBefore(board, n, move, moveText);
+                std::string part = analyser->getName() + ": " + sanBefore(analysisBoard, n, move, moveText);
                 const std::string info = current.computingString(commentComputerInfoType, false, false, 2, false);
                 if (!info.empty()) part += " (" + info + ")";
                 appendPart(text, part);
@@ -317,7 +368,7 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
                 std::string piece = member->getName() + ": ";
                 const auto engine = dynamic_cast<const Engine*>(member);
                 if (engine && engine->getLastMove() != move)
-                    piece += sanBefore(board, n, engine->getLastMove(), engine->getLastMoveString()) + ", ";
+                    piece += sanBefore(analysisBoard, n, engine->getLastMove(), engine->getLastMoveString()) + ", ";
                 piece += scratch.computingString(infoType, false, false, 2, false);
                 appendPart(text, piece);
             }
@@ -329,7 +380,7 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
     Hist neighbourHist;
     if (hasNeighbour) {
         std::lock_guard<std::mutex> guard(board->dataMutex);
-        neighbourHist = board->histList[static_cast<size_t>(neighbour)];
+        if (neighbour < board->histList.size()) neighbourHist = board->histList[neighbour];
     }
     if (analyseMode == AnalyseMode::blunders && hasNeighbour) {
         Hist* earlier = analyseForward ? &neighbourHist : &current;
@@ -340,16 +391,14 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
 
     std::lock_guard<std::mutex> guard(board->dataMutex);
     auto& list = board->histList;
-    if (static_cast<size_t>(n) >= list.size()) return;
+    if (at >= list.size()) return;
     if (!keep) {
-        list[static_cast<size_t>(n)].engineScores = current.engineScores;
-        list[static_cast<size_t>(n)].comment = current.comment;
+        list[at].engineScores = current.engineScores;
+        list[at].comment = current.comment;
         // Our own engine evaluated this move now: its comment is ours to write.
-        list[static_cast<size_t>(n)].commentAsRead = false;
+        list[at].commentAsRead = false;
     }
-    if (hasNeighbour && static_cast<size_t>(neighbour) < list.size()) {
-        list[static_cast<size_t>(neighbour)].comment = neighbourHist.comment;
-    }
+    if (hasNeighbour && neighbour < list.size()) list[neighbour].comment = neighbourHist.comment;
 }
 
 void Game::analysis_checkBlunder(Hist* earlier, Hist* later, size_t engineIndex) const
@@ -386,7 +435,13 @@ bool Game::analysis_clone(const BoardCore* given)
 {
     if (!given) return false;
     if (!analyseOtherSide) {
-        analysisBoard = cloneBoardFrom(analysisBoard, given);
+        // The line shown, without the side lines stored between its moves.
+        std::vector<int> line;
+        {
+            std::lock_guard<std::mutex> guard(given->dataMutex);
+            line = historyLineOf(given->histList, static_cast<int>(given->histList.size()) - 1);
+        }
+        analysisBoard = lineCopy(analysisBoard, given, line);
         return true;
     }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -34,6 +36,12 @@ const char* const secondEngineName = "qvgan-stockfish-2";
 const char* const blunderGame = "1. e4 e5 2. Nf3 Nc6 3. Bc4 Qg5 4. Nxg5 Nf6 5. Nc3 Bc5 6. d3 O-O *";
 constexpr int blunderGamePlies = 12;
 constexpr int blunderPly = 5;
+
+// The blunder game with the user's comments, glyphs and two side lines
+// stored between its main-line records.
+const char* const annotatedGame =
+    "{A friendly game} 1. e4 {King's pawn} e5 $1 2. Nf3 $14 $2 Nc6 (2... d6 {Philidor} 3. d4 $5) (2... Nf6) "
+    "3. Bc4 Qg5 $4 {Oops, the queen} 4. Nxg5 $18 Nf6 5. Nc3 Bc5 6. d3 O-O *";
 
 bool registerStockfish(const std::string& name)
 {
@@ -538,4 +546,112 @@ TEST_F(GameAnalysisTest, AFailingEngineBesideASoundOneEndsTheAnalysisNamingIt)
         EXPECT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000));
     }
     EngineWatch::limits() = before;
+}
+
+// A game with side lines: the walk follows the main line, each evaluation
+// lands on the main-line move it belongs to, the engine's moves are legal
+// where they are named, and the side lines, comments and glyphs come back
+// unchanged through PGN, as pgn-extract reads it.
+TEST_F(GameAnalysisTest, SideLinesStayAsTheyWereAndTheMainLineIsAnalysed)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    QVG_REQUIRE_PROGRAM("pgn-extract", pgnExtract);
+    loadGame(annotatedGame);
+    const std::vector<Hist> before = game->getBoard()->histList;
+    std::vector<size_t> mainLine;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].vr.level == 0) mainLine.push_back(i);
+    }
+    ASSERT_EQ(mainLine.size(), static_cast<size_t>(blunderGamePlies));
+    ASSERT_EQ(before.size(), static_cast<size_t>(blunderGamePlies + 3));
+
+    analyse(AnalyseMode::comments, true, true, true, 0, 100000, 100, 6, {engineName});
+    EXPECT_EQ(events.count(GameEvent::moveMade), blunderGamePlies - 1);
+
+    std::unique_ptr<BoardCore> replay(Game::createBoard(ChessVariant::standard));
+    replay->newGame("");
+    const std::string prefix = std::string(engineName) + ": ";
+    for (size_t k = 0; k < mainLine.size(); ++k) {
+        SCOPED_TRACE("main-line ply " + std::to_string(k));
+        const Hist was = before[mainLine[k]];
+        const Hist now = histAt(static_cast<int>(mainLine[k]));
+        ASSERT_FALSE(now.engineScores.empty());
+        EXPECT_EQ(now.nags, was.nags);
+        EXPECT_EQ(now.mes, was.mes);
+        // The user's comment leads; what the engine adds follows it.
+        EXPECT_EQ(now.comment.rfind(was.comment, 0), 0u) << now.comment;
+        // The engine's move is named in SAN, so it is legal in the analysed position.
+        const auto& pv = now.engineScores[0].pv;
+        if (!pv.empty() && static_cast<const Move&>(pv[0].move) != static_cast<const Move&>(now.move)) {
+            EXPECT_TRUE(replay->isLegalMove(pv[0].move.from, pv[0].move.dest, pv[0].move.promotion)) << now.comment;
+            const std::string coordinate = pv[0].move.toCoordinateString(ChessVariant::standard, moveFormat, false);
+            EXPECT_EQ(now.comment.find(prefix + coordinate), std::string::npos) << now.comment;
+        }
+        ASSERT_TRUE(replay->checkMake(now.move.from, now.move.dest, now.move.promotion));
+    }
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].vr.level == 0) continue;
+        SCOPED_TRACE("side-line record " + std::to_string(i));
+        const Hist now = histAt(static_cast<int>(i));
+        EXPECT_EQ(now.comment, before[i].comment);
+        EXPECT_EQ(now.nags, before[i].nags);
+        EXPECT_EQ(now.engineScores.size(), before[i].engineScores.size());
+        EXPECT_TRUE(now.vr == before[i].vr);
+    }
+
+    // Saved and read back, the side lines and the user's words are there.
+    const std::string pgn = game->toPgn(Notation::san, moveFormat, commentComputerInfoType, -1, true);
+    std::unique_ptr<BoardCore> reread(Game::createBoard(ChessVariant::standard));
+    reread->newGame("");
+    ASSERT_TRUE(Game::parsePGNString(*reread, pgn));
+    ASSERT_EQ(reread->histList.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_TRUE(static_cast<const Move&>(reread->histList[i].move) == static_cast<const Move&>(before[i].move)) << i;
+        EXPECT_TRUE(reread->histList[i].vr == before[i].vr) << i;
+        EXPECT_EQ(reread->histList[i].nags, before[i].nags) << i;
+        EXPECT_NE(reread->histList[i].comment.find(before[i].comment), std::string::npos) << i;
+    }
+    const std::string path = ::testing::TempDir() + "qvg-analysed-sidelines.pgn";
+    std::ofstream(path) << pgn;
+    const std::string command = pgnExtract + " -s -r " + path + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe)) said += buf;
+    EXPECT_EQ(pclose(pipe), 0) << said;
+    EXPECT_EQ(said.find("Failed"), std::string::npos) << said;
+    EXPECT_EQ(said.find("llegal"), std::string::npos) << said;
+    std::remove(path.c_str());
+}
+
+// Shown in a side line, the position handed on the fly is that line alone:
+// the engine's answer is a legal move there.
+TEST_F(GameAnalysisTest, OnTheFlyInASideLineAnalysesThatLine)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    loadGame(annotatedGame);
+    // The board as shown at 3. d4 of the first side line.
+    std::unique_ptr<BoardCore> shown(Game::cloneBoardFrom(game->getBoard()));
+    while (shown->histList.size() > 6) shown->takeBack();
+    ASSERT_EQ(shown->histList.back().moveString, "d4");
+    ASSERT_EQ(shown->side, Side::black);
+
+    game->analysis_onfly_init({engineName}, shown.get(), gametest::timeControl(TimeControlMode::depth, 6),
+                              GameType::onTheFlyAnalysis, false);
+    ASSERT_NE(game->getAnalyser(), nullptr);
+    const BoardCore* copy = game->getAnalysisBoard();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->histList.size(), 5u);   // 1. e4 e5 2. Nf3 d6 3. d4
+    // The placement, side, rights and en-passant square of the position shown.
+    const std::string copyFen = copy->getFen(false, false), shownFen = shown->getFen(false, false);
+    EXPECT_EQ(copyFen.substr(0, copyFen.rfind(' ', copyFen.rfind(' ') - 1)),
+              shownFen.substr(0, shownFen.rfind(' ', shownFen.rfind(' ') - 1)));
+    ASSERT_TRUE(runUntil(game.get(), [&] { return game->getState() == GameState::playing; }, 20000));
+    game->analysis_onfly_go(shown.get());
+    ASSERT_TRUE(runUntil(game.get(), [&] { return events.count(GameEvent::engineMoveReported) >= 1; }, 20000));
+    const MoveFull answer = events.movesOf(GameEvent::engineMoveReported).back();
+    EXPECT_EQ(answer.piece.side, Side::black);
+    EXPECT_TRUE(shown->isLegalMove(answer.from, answer.dest, answer.promotion));
+    game->analysis_stop();
 }
