@@ -43,18 +43,23 @@ const char* const annotatedGame =
     "{A friendly game} 1. e4 {King's pawn} e5 $1 2. Nf3 $14 $2 Nc6 (2... d6 {Philidor} 3. d4 $5) (2... Nf6) "
     "3. Bc4 Qg5 $4 {Oops, the queen} 4. Nxg5 $18 Nf6 5. Nc3 Bc5 6. d3 O-O *";
 
-bool registerStockfish(const std::string& name)
+bool registerEngine(const std::string& name, const std::string& program, Protocol protocol)
 {
-    const std::string sf = qvgtest::findProgram("stockfish");
-    if (sf.empty()) return false;
+    const std::string path = qvgtest::findProgram(program);
+    if (path.empty()) return false;
     if (configMng.get(name)) return true;
     auto config = new Config;
     config->name = name;
     config->fullName = name;
-    config->protocol = Protocol::uci;
-    config->command = sf;
+    config->protocol = protocol;
+    config->command = path;
     config->detailsPending = false;
     return configMng.insert(config, true);
+}
+
+bool registerStockfish(const std::string& name)
+{
+    return registerEngine(name, "stockfish", Protocol::uci);
 }
 
 // The two managers' work done by hand: the pool every tick, the game every 32nd.
@@ -132,9 +137,14 @@ protected:
     void analyse(AnalyseMode mode, bool white_, bool black_, bool forward, int from, int to, int threshold,
                  int depth, const std::vector<std::string>& names)
     {
+        analyse(mode, white_, black_, forward, from, to, threshold,
+                gametest::timeControl(TimeControlMode::depth, depth), names);
+    }
+    void analyse(AnalyseMode mode, bool white_, bool black_, bool forward, int from, int to, int threshold,
+                 const TimeControllerRecord& timeControl, const std::vector<std::string>& names)
+    {
         const int stoppedBefore = events.count(GameEvent::analysisStopped);
-        game->analysis_init(mode, white_, black_, forward, from, to, threshold,
-                            gametest::timeControl(TimeControlMode::depth, depth), names);
+        game->analysis_init(mode, white_, black_, forward, from, to, threshold, timeControl, names);
         ASSERT_NE(game->getAnalyser(), nullptr);
         // The analysis ends on the analyser's own thread; once its engine has
         // left the pool that thread is done with the game.
@@ -654,4 +664,44 @@ TEST_F(GameAnalysisTest, OnTheFlyInASideLineAnalysesThatLine)
     EXPECT_EQ(answer.piece.side, Side::black);
     EXPECT_TRUE(shown->isLegalMove(answer.from, answer.dest, answer.promotion));
     game->analysis_stop();
+}
+
+// A WinBoard engine plays its answer on a board of its own: the walk takes
+// it back and tells it the game's move, so every position it evaluates is
+// the one its evaluation is stored with (its best move is legal there, and
+// named in SAN).
+TEST_F(GameAnalysisTest, AWinBoardEngineEvaluatesEachPositionOfTheWalk)
+{
+    struct Case { const char* name; const char* program; };
+    const Case cases[] = {{"qvgan-fairymax", "fairymax"}, {"qvgan-gnuchess", "gnuchess"}};
+    int ran = 0;
+    for (const Case& c : cases) {
+        if (!registerEngine(c.name, c.program, Protocol::wb)) continue;
+        SCOPED_TRACE(c.name);
+        ++ran;
+        loadGame(blunderGame);
+        for (bool forward : {true, false}) {
+            SCOPED_TRACE(forward ? "forward" : "backward");
+            game->analyseReplacesEvaluations = true;
+            // GNU Chess keeps to a move time, not to a depth.
+            analyse(AnalyseMode::comments, true, true, forward, 0, 100000, 100,
+                    gametest::timeControl(TimeControlMode::movetime, 0, 0.2), {c.name});
+            std::unique_ptr<BoardCore> replay(Game::createBoard(ChessVariant::standard));
+            replay->newGame("");
+            int checked = 0;
+            for (int i = 0; i < blunderGamePlies; ++i) {
+                const Hist h = histAt(i);
+                if (!h.engineScores.empty() && !h.engineScores[0].pv.empty()) {
+                    const MoveFull& best = h.engineScores[0].pv[0].move;
+                    EXPECT_TRUE(replay->isLegalMove(best.from, best.dest, best.promotion))
+                        << "ply " << i << ": " << h.comment;
+                    ++checked;
+                }
+                ASSERT_TRUE(replay->checkMake(h.move.from, h.move.dest, h.move.promotion));
+            }
+            // A short search may end before the engine shows a line.
+            EXPECT_GE(checked, blunderGamePlies / 2);
+        }
+    }
+    if (!ran) GTEST_SKIP() << "neither fairymax nor gnuchess installed";
 }
