@@ -2,7 +2,9 @@
 // its board and writes evaluations, comments and blunder marks into the
 // history, or follows the positions the board hands it (on the fly).
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "core/board/boardcore.h"
@@ -95,6 +97,10 @@ void tellWinBoardEnginesTheWalk(CompPlayer* analyser, const BoardCore* copy, int
     }
 }
 
+// The game whose analyser's answer this thread is walking on with: the
+// window may end the analysis meanwhile, and must not free the copy under it.
+thread_local const Game* walkingGame = nullptr;
+
 Side sideToMoveOf(const BoardCore* b)
 {
     std::lock_guard<std::mutex> guard(b->dataMutex);
@@ -167,7 +173,20 @@ void Game::analysis_cleanup()
         player->deattach();
         playerMng.returnPlayer(player);
     }
+    // An answer being walked on by the engine's thread still reads the copy
+    // it took: it is freed once that walk is over.
+    if (copy && walkingGame != this) {
+        for (int i = 0; i < 5000 && moversInside.load() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     delete copy;
+}
+
+BoardCore* Game::analysis_copyNow(CompPlayer** walker) const
+{
+    std::lock_guard<std::mutex> guard(analysisCleanupMutex);
+    if (walker) *walker = analyser;
+    return analysisBoard;
 }
 
 bool Game::analysis_takeAnalyser()
@@ -278,39 +297,43 @@ void Game::analysis_init(AnalyseMode mode, bool white, bool black, bool forward,
 bool Game::analysis_walkToAnalysedSide()
 {
     if (analyseMode == AnalyseMode::blunders) return true;
-    const Side side = sideToMoveOf(analysisBoard);
+    BoardCore* const copy = analysis_copyNow();
+    if (!copy) return false;
+    const Side side = sideToMoveOf(copy);
     if ((side == Side::black && analyseBlack) || (side == Side::white && analyseWhite)) return true;
 
-    const int n = plyCountOf(analysisBoard);
+    const int n = plyCountOf(copy);
     if (analyseForward) {
         const std::vector<int> mainLine = mainLineOf(board);
         // The last position of the game is never analysed.
         if (n + 1 >= static_cast<int>(mainLine.size())) return false;
-        return analysisBoard->checkMake(board->getHistAt(mainLine[static_cast<size_t>(n)]), true);
+        return copy->checkMake(board->getHistAt(mainLine[static_cast<size_t>(n)]), true);
     }
     if (n == 0) return false;
-    analysisBoard->takeBack();
+    copy->takeBack();
     return true;
 }
 
 bool Game::analysis_next(const Move& move, const std::string& moveText, double elapsed)
 {
     analysis_storeComputingInfo(move, moveText, elapsed);
-    if (!analyser || !analysisBoard) return false;
+    CompPlayer* walker = nullptr;
+    BoardCore* const copy = analysis_copyNow(&walker);
+    if (!walker || !copy) return false;
 
-    const int n = plyCountOf(analysisBoard);
+    const int n = plyCountOf(copy);
     const std::vector<int> mainLine = mainLineOf(board);
     const int gamePlies = static_cast<int>(mainLine.size());
     MoveFull walked = MoveFull::illegalMove;
     if (analyseForward) {
         if (n >= analyseToPly || n + 1 >= gamePlies) return false;
         const Hist hist = board->getHistAt(mainLine[static_cast<size_t>(n)]);
-        if (!analysisBoard->checkMake(hist, true)) return false;
+        if (!copy->checkMake(hist, true)) return false;
         walked = hist.move;
     } else {
         if (n == 0 || analyseFromPly >= n || n > gamePlies) return false;
         walked = board->getHistAt(mainLine[static_cast<size_t>(n - 1)]).move;
-        analysisBoard->takeBack();
+        copy->takeBack();
     }
     if (!analysis_walkToAnalysedSide()) return false;
     event(GameEvent::moveMade, walked);
@@ -320,19 +343,27 @@ bool Game::analysis_next(const Move& move, const std::string& moveText, double e
 void Game::analysis_takeAnswer(const Move& move, const std::string& moveText, double elapsed, int whiteMs,
                                int blackMs)
 {
-    if (analysisBoard) {
-        Side mover = Side::none;
-        int plies = 0;
-        {
-            std::lock_guard<std::mutex> guard(analysisBoard->dataMutex);
-            plies = static_cast<int>(analysisBoard->histList.size());
-            if (plies > 0) mover = analysisBoard->histList.back().move.piece.side;
-        }
-        if (plies > 0) gameTimeController.udateClockAfterMove(mover, plies, elapsed, whiteMs, blackMs);
+    struct Walking {
+        const Game* outer;
+        explicit Walking(const Game* game) : outer(std::exchange(walkingGame, game)) {}
+        ~Walking() { walkingGame = outer; }
+    } walking(this);
+    CompPlayer* walker = nullptr;
+    BoardCore* const copy = analysis_copyNow(&walker);
+    // Stopped meanwhile: the answer comes too late.
+    if (!copy || !walker) return;
+    Side mover = Side::none;
+    int plies = 0;
+    {
+        std::lock_guard<std::mutex> guard(copy->dataMutex);
+        plies = static_cast<int>(copy->histList.size());
+        if (plies > 0) mover = copy->histList.back().move.piece.side;
     }
-    const int before = analysisBoard ? plyCountOf(analysisBoard) : 0;
+    if (plies > 0) gameTimeController.udateClockAfterMove(mover, plies, elapsed, whiteMs, blackMs);
     if (analysis_next(move, moveText, elapsed)) {
-        tellWinBoardEnginesTheWalk(analyser, analysisBoard, before);
+        // Not when the window stopped the analysis while this answer was walked on.
+        if (gameType.load() != GameType::wholeGameAnalysis || getAnalyser() != walker) return;
+        tellWinBoardEnginesTheWalk(walker, copy, plies);
         startThinking();
     } else {
         analysis_stop();
@@ -341,8 +372,10 @@ void Game::analysis_takeAnswer(const Move& move, const std::string& moveText, do
 
 void Game::analysis_storeComputingInfo(const Move& move, const std::string& moveText, double elapsed)
 {
-    if (!analysisBoard || !board) return;
-    const int n = plyCountOf(analysisBoard);
+    CompPlayer* walker = nullptr;
+    BoardCore* const copy = analysis_copyNow(&walker);
+    if (!copy || !board) return;
+    const int n = plyCountOf(copy);
     const std::vector<int> mainLine = mainLineOf(board);
     const int gamePlies = static_cast<int>(mainLine.size());
     if (n >= gamePlies) return;
@@ -371,13 +404,13 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
     std::string text = current.comment;
     const bool withComments = analyseMode == AnalyseMode::comments && !keep;
 
-    if (analyser && !keep) {
-        const int engineCount = analyser->getEngineCount();
+    if (walker && !keep) {
+        const int engineCount = walker->getEngineCount();
         if (engineCount <= 1) {
-            updateComputingInfo(current, analyser, elapsed);
+            updateComputingInfo(current, walker, elapsed);
             if (withComments && static_cast<const Move&>(current.move) != move) {
                 // The engine's choice in SAN with its evaluation.
-                std::string part = analyser->getName() + ": " + sanBefore(analysisBoard, n, move, moveText);
+                std::string part = walker->getName() + ": " + sanBefore(copy, n, move, moveText);
                 const std::string info = current.computingString(commentComputerInfoType, false, false, 2, false);
                 if (!info.empty()) part += " (" + info + ")";
                 appendPart(text, part);
@@ -387,7 +420,7 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
             std::vector<EngineScore> scores;
             const CommentComputerInfoType infoType = commentComputerInfoType;
             for (int i = 0; i < engineCount; ++i) {
-                CompPlayer* member = analyser->getEngineAt(i);
+                CompPlayer* member = walker->getEngineAt(i);
                 if (!member) continue;
                 Hist scratch;
                 scratch.move = current.move;
@@ -398,7 +431,7 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
                 std::string piece = member->getName() + ": ";
                 const auto engine = dynamic_cast<const Engine*>(member);
                 if (engine && engine->getLastMove() != move)
-                    piece += sanBefore(analysisBoard, n, engine->getLastMove(), engine->getLastMoveString()) + ", ";
+                    piece += sanBefore(copy, n, engine->getLastMove(), engine->getLastMoveString()) + ", ";
                 piece += scratch.computingString(infoType, false, false, 2, false);
                 appendPart(text, piece);
             }
@@ -446,9 +479,10 @@ void Game::analysis_checkBlunder(Hist* earlier, Hist* later, size_t engineIndex)
 
     report(ReportKind::info, "Blunder detected");
     std::string mark = "Blunder ";
-    const int engineCount = analyser ? analyser->getEngineCount() : 0;
+    CompPlayer* const walker = getAnalyser();
+    const int engineCount = walker ? walker->getEngineCount() : 0;
     if (engineCount >= 2 && static_cast<int>(engineIndex) < engineCount) {
-        if (const CompPlayer* engine = analyser->getEngineAt(static_cast<int>(engineIndex))) {
+        if (const CompPlayer* engine = walker->getEngineAt(static_cast<int>(engineIndex))) {
             mark = "Blunder by " + engine->getName() + " ";
         }
     }
@@ -539,7 +573,9 @@ std::string Game::analysis_failure() const
 
 void Game::analysis_searchStarted()
 {
-    const int limitMs = EngineWatch::searchLimitMs(gameTimeController.getTimeController(sideToMoveOf(analysisBoard)));
+    const BoardCore* const copy = analysis_copyNow();
+    if (!copy) return;
+    const int limitMs = EngineWatch::searchLimitMs(gameTimeController.getTimeController(sideToMoveOf(copy)));
     std::lock_guard<std::mutex> guard(analysisWatchMutex);
     for (EngineWatch& watch : analysisWatches) watch.searchStarted(limitMs);
 }

@@ -705,3 +705,45 @@ TEST_F(GameAnalysisTest, AWinBoardEngineEvaluatesEachPositionOfTheWalk)
     }
     if (!ran) GTEST_SKIP() << "neither fairymax nor gnuchess installed";
 }
+
+// The user stops a whole-game analysis from the window while its engine
+// answers: at each point of the walk the run ends at once, the evaluations
+// stored so far stay, nothing else is touched and the engine goes with its
+// process.
+TEST_F(GameAnalysisTest, StoppingMidwayKeepsTheWorkDoneAndLeavesNoEngine)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    for (int after = 1; after < blunderGamePlies - 1; ++after) {
+        SCOPED_TRACE("stopped after " + std::to_string(after) + " walked plies");
+        loadGame(annotatedGame);
+        const std::vector<Hist> before = game->getBoard()->histList;
+        const int walkedBefore = events.count(GameEvent::moveMade);
+        const int stoppedBefore = events.count(GameEvent::analysisStopped);
+        game->analysis_init(AnalyseMode::comments, true, true, true, 0, 100000, 100,
+                            gametest::timeControl(TimeControlMode::depth, 1), {engineName});
+        ASSERT_NE(game->getAnalyser(), nullptr);
+        ASSERT_TRUE(runUntil(game.get(), [&] {
+            return events.count(GameEvent::moveMade) - walkedBefore >= after ||
+                   events.count(GameEvent::analysisStopped) > stoppedBefore;
+        }, 30000));
+        // As the window's stop does, while the engine may be answering.
+        game->analysis_stop();
+        EXPECT_EQ(game->getGameType(), GameType::normal);
+        EXPECT_EQ(game->getAnalyser(), nullptr);
+        EXPECT_EQ(game->getAnalysisBoard(), nullptr);
+        ASSERT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000))
+            << playerMng.toString();
+
+        const std::vector<Hist>& now = game->getBoard()->histList;
+        ASSERT_EQ(now.size(), before.size());
+        int scored = 0;
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_TRUE(static_cast<const Move&>(now[i].move) == static_cast<const Move&>(before[i].move)) << i;
+            EXPECT_EQ(now[i].nags, before[i].nags) << i;
+            EXPECT_EQ(now[i].comment.rfind(before[i].comment, 0), 0u) << i << ": " << now[i].comment;
+            if (now[i].vr.level == 0) scored += !now[i].engineScores.empty();
+            else EXPECT_EQ(now[i].comment, before[i].comment) << i;
+        }
+        EXPECT_GE(scored, std::min(after, blunderGamePlies - 1));
+    }
+}
