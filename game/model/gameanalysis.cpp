@@ -395,10 +395,10 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
         current = board->histList[at];
     }
     // A move that already has its evaluation keeps it unless the user chose
-    // to replace such evaluations.
-    const bool ownEvaluation =
-        current.commentAsRead || std::any_of(current.engineScores.begin(), current.engineScores.end(),
-                                             [](const EngineScore& e) { return e.hasScore(); });
+    // to replace such evaluations. A comment read from a file is no
+    // evaluation by itself: the reader keeps an empty score for any.
+    const bool ownEvaluation = std::any_of(current.engineScores.begin(), current.engineScores.end(),
+                                           [](const EngineScore& e) { return e.hasScore(); });
     const bool keep = ownEvaluation && !analyseReplacesEvaluations;
     for (auto& score : current.engineScores) score.time = elapsedMs;
     std::string text = current.comment;

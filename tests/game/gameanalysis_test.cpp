@@ -585,7 +585,9 @@ TEST_F(GameAnalysisTest, SideLinesStayAsTheyWereAndTheMainLineIsAnalysed)
         SCOPED_TRACE("main-line ply " + std::to_string(k));
         const Hist was = before[mainLine[k]];
         const Hist now = histAt(static_cast<int>(mainLine[k]));
+        // Also the moves with the user's comments are evaluated.
         ASSERT_FALSE(now.engineScores.empty());
+        EXPECT_TRUE(now.engineScores[0].hasScore()) << now.comment;
         EXPECT_EQ(now.nags, was.nags);
         EXPECT_EQ(now.mes, was.mes);
         // The user's comment leads; what the engine adds follows it.
