@@ -11,12 +11,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <mutex>
 #include <set>
 
 #include "app/windowdialogs/engineselectorwidget.h"
 #include "board/scene/scene.h"
 #include "core/board/boardcore.h"
-#include "core/board/lockedreads.h"
 #include "dialogs/analysis/removecomputerinfodlg.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
@@ -27,6 +28,20 @@
 #include "uikit/settings/settings.h"
 
 using quorvel::TimeControlMode;
+
+namespace {
+
+// Plies of the main line: the walk counts those, and side lines are stored
+// between them in the history.
+int mainLinePlies(const quorvel::BoardCore* board)
+{
+    if (!board) return 0;
+    std::lock_guard<std::mutex> guard(board->dataMutex);
+    return static_cast<int>(std::count_if(board->histList.begin(), board->histList.end(),
+                                          [](const quorvel::Hist& h) { return h.vr.level == 0; }));
+}
+
+}  // namespace
 
 AnalyseDlg::AnalyseDlg(Scene* scene_, bool onTheFly_, QWidget* parent)
     : MyDialog(parent, QStringLiteral("analysedlg")), scene(scene_), onTheFly(onTheFly_)
@@ -44,13 +59,13 @@ AnalyseDlg::AnalyseDlg(Scene* scene_, bool onTheFly_, QWidget* parent)
         ui.onFlyRadioButton->setChecked(true);
         ui.allMoveRadioButton->setEnabled(false);
     } else if (const quorvel::Game* game = scene ? scene->getGame() : nullptr) {
-        const int plies = quorvel::plyCount(game->getBoard());
+        const int plies = mainLinePlies(game->getBoard());
         ui.allMoveRadioButton->setEnabled(plies > 0);
         if (plies > 0) {
             ui.allMoveRadioButton->setChecked(true);
             ui.nomoveLabel->hide();
             // Browsed back: the analysis starts where the user stands.
-            const int shown = quorvel::plyCount(scene->getShowBoard());
+            const int shown = mainLinePlies(scene->getShowBoard());
             ui.fromSpinBox->setValue(shown < plies ? shown : 0);
             ui.toSpinBox->setValue(plies);
         } else {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -104,7 +105,17 @@ bool EditDlg::acceptable(const QString* typed) const
     const std::string fen = typed->trimmed().toStdString();
     if (!board || !board->isFenValid(fen)) return false;
     board->newGame(fen);
-    return board->positionError().empty();
+    if (!board->positionError().empty()) return false;
+    // The reader also takes a side other than w or b, and castle rights whose
+    // king or rook is missing, giving quietly another position.
+    const QStringList fields = typed->simplified().split(' ');
+    if (fields.size() > 1 && fields[1] != "w" && fields[1] != "b") return false;
+    if (fields.size() > 2) {
+        auto rights = [](const QString& field) { return field == "-" ? 0 : field.size(); };
+        const QStringList kept = ui.editWidget->getFenString().split(' ');
+        if (kept.size() < 3 || rights(fields[2]) != rights(kept[2])) return false;
+    }
+    return true;
 }
 
 void EditDlg::setOkEnabled(bool on)

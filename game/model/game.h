@@ -259,6 +259,8 @@ private:
     void analysis_takeAnswer(const Move& move, const std::string& moveText, double elapsed, int whiteMs,
                              int blackMs);
     bool analysis_walkToAnalysedSide();
+    // The analysis copy (and the analyser) as they stand, read under the clean-up lock.
+    BoardCore* analysis_copyNow(CompPlayer** walker = nullptr) const;
     int plyCount() const;
     bool takeBackToHumanTurn(int plies);
     // A game that was over or paused goes on from the ply taken back.

@@ -2,15 +2,19 @@
 // its board and writes evaluations, comments and blunder marks into the
 // history, or follows the positions the board hands it (on the fly).
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/board/historyline.h"
 #include "core/report/report.h"
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
 #include "engine/pool/playermng.h"
+#include "engine/wb/wbengine.h"
 #include "game/errors/errormanager.h"
 #include "game/model/game.h"
 
@@ -27,6 +31,75 @@ int plyCountOf(const BoardCore* b)
     std::lock_guard<std::mutex> guard(b->dataMutex);
     return static_cast<int>(b->histList.size());
 }
+
+// Indexes into b's history of its main line, oldest first: side lines are
+// stored between its records.
+std::vector<int> mainLineOf(const BoardCore* b)
+{
+    std::vector<int> line;
+    if (!b) return line;
+    std::lock_guard<std::mutex> guard(b->dataMutex);
+    int last = -1;
+    for (int i = 0; i < static_cast<int>(b->histList.size()); ++i) {
+        if (b->histList[static_cast<size_t>(i)].vr.level == 0) last = i;
+    }
+    if (historyIsMainLineUpTo(b->histList, last)) {
+        for (int i = 0; i <= last; ++i) line.push_back(i);
+        return line;
+    }
+    return historyLineOf(b->histList, last);
+}
+
+// A copy of source (in target when it fits) holding only the records at
+// `line` of its history, as one plain line: an engine is sent that history
+// move by move, and the walk counts its plies.
+BoardCore* lineCopy(BoardCore* target, const BoardCore* source, const std::vector<int>& line)
+{
+    target = cloneBoardFrom(target, source);
+    if (!target) return target;
+    std::vector<Hist> records;
+    {
+        std::lock_guard<std::mutex> guard(target->dataMutex);
+        if (historyIsMainLineUpTo(target->histList, static_cast<int>(target->histList.size()) - 1) &&
+            line.size() == target->histList.size())
+            return target;
+        for (int i : line) records.push_back(target->histList[static_cast<size_t>(i)]);
+    }
+    while (plyCountOf(target) > 0) target->takeBack();
+    for (Hist& h : records) {
+        h.vr = VariationRec();
+        if (!target->checkMake(h, true)) break;
+    }
+    return target;
+}
+
+// A WinBoard engine keeps a board of its own, on which its answer stands
+// and which the walk never reaches: its answer is taken back and the plies
+// the copy moved since it held `before` are told to it, so that its next
+// search is of the copy's position. Other engines are sent the whole
+// position with each search.
+void tellWinBoardEnginesTheWalk(CompPlayer* analyser, const BoardCore* copy, int before)
+{
+    if (!analyser || !copy) return;
+    std::vector<Hist> made;
+    int after = 0;
+    {
+        std::lock_guard<std::mutex> guard(copy->dataMutex);
+        after = static_cast<int>(copy->histList.size());
+        if (after > before) made.assign(copy->histList.begin() + before, copy->histList.end());
+    }
+    for (int i = 0; i < analyser->getEngineCount(); ++i) {
+        auto engine = dynamic_cast<WbEngine*>(analyser->getEngineAt(i));
+        if (!engine) continue;
+        engine->takeBack();
+        for (int k = after; k < before; ++k) engine->takeBack();
+        for (const Hist& h : made) engine->oppositeMadeMove(h.move, h.moveString);
+    }
+}
+
+// The game whose analyser's answer this thread is walking on with: the
+// window may end the analysis meanwhile, and must not free the copy under it.
+thread_local const Game* walkingGame = nullptr;
 
 Side sideToMoveOf(const BoardCore* b)
 {
@@ -100,7 +173,20 @@ void Game::analysis_cleanup()
         player->deattach();
         playerMng.returnPlayer(player);
     }
+    // An answer being walked on by the engine's thread still reads the copy
+    // it took: it is freed once that walk is over.
+    if (copy && walkingGame != this) {
+        for (int i = 0; i < 5000 && moversInside.load() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     delete copy;
+}
+
+BoardCore* Game::analysis_copyNow(CompPlayer** walker) const
+{
+    std::lock_guard<std::mutex> guard(analysisCleanupMutex);
+    if (walker) *walker = analyser;
+    return analysisBoard;
 }
 
 bool Game::analysis_takeAnalyser()
@@ -184,7 +270,9 @@ void Game::analysis_init(AnalyseMode mode, bool white, bool black, bool forward,
     stop();
     analysis_cleanup();
 
-    const int gamePlies = plyCount();
+    // The walk follows the main line; side lines keep what they hold.
+    const std::vector<int> mainLine = mainLineOf(board);
+    const int gamePlies = static_cast<int>(mainLine.size());
     if (!forward && toPly > gamePlies - 1) toPly = gamePlies - 1;
     analyseWhite = white;
     analyseBlack = black;
@@ -193,7 +281,7 @@ void Game::analysis_init(AnalyseMode mode, bool white, bool black, bool forward,
     analyseToPly = toPly;
     blunderThreshold = std::max(1, threshold);
 
-    analysisBoard = cloneBoardFrom(nullptr, board);
+    analysisBoard = lineCopy(nullptr, board, mainLine);
     const int64_t keep = std::max<int64_t>(0, forward ? analyseFromPly : analyseToPly);
     while (plyCountOf(analysisBoard) > keep) analysisBoard->takeBack();
     analysis_walkToAnalysedSide();
@@ -209,37 +297,43 @@ void Game::analysis_init(AnalyseMode mode, bool white, bool black, bool forward,
 bool Game::analysis_walkToAnalysedSide()
 {
     if (analyseMode == AnalyseMode::blunders) return true;
-    const Side side = sideToMoveOf(analysisBoard);
+    BoardCore* const copy = analysis_copyNow();
+    if (!copy) return false;
+    const Side side = sideToMoveOf(copy);
     if ((side == Side::black && analyseBlack) || (side == Side::white && analyseWhite)) return true;
 
-    const int n = plyCountOf(analysisBoard);
+    const int n = plyCountOf(copy);
     if (analyseForward) {
+        const std::vector<int> mainLine = mainLineOf(board);
         // The last position of the game is never analysed.
-        if (n + 1 >= plyCount()) return false;
-        return analysisBoard->checkMake(board->getHistAt(n), true);
+        if (n + 1 >= static_cast<int>(mainLine.size())) return false;
+        return copy->checkMake(board->getHistAt(mainLine[static_cast<size_t>(n)]), true);
     }
     if (n == 0) return false;
-    analysisBoard->takeBack();
+    copy->takeBack();
     return true;
 }
 
 bool Game::analysis_next(const Move& move, const std::string& moveText, double elapsed)
 {
     analysis_storeComputingInfo(move, moveText, elapsed);
-    if (!analyser || !analysisBoard) return false;
+    CompPlayer* walker = nullptr;
+    BoardCore* const copy = analysis_copyNow(&walker);
+    if (!walker || !copy) return false;
 
-    const int n = plyCountOf(analysisBoard);
-    const int gamePlies = plyCount();
+    const int n = plyCountOf(copy);
+    const std::vector<int> mainLine = mainLineOf(board);
+    const int gamePlies = static_cast<int>(mainLine.size());
     MoveFull walked = MoveFull::illegalMove;
     if (analyseForward) {
         if (n >= analyseToPly || n + 1 >= gamePlies) return false;
-        const Hist hist = board->getHistAt(n);
-        if (!analysisBoard->checkMake(hist, true)) return false;
+        const Hist hist = board->getHistAt(mainLine[static_cast<size_t>(n)]);
+        if (!copy->checkMake(hist, true)) return false;
         walked = hist.move;
     } else {
-        if (n == 0 || analyseFromPly >= n) return false;
-        walked = board->getHistAt(n - 1).move;
-        analysisBoard->takeBack();
+        if (n == 0 || analyseFromPly >= n || n > gamePlies) return false;
+        walked = board->getHistAt(mainLine[static_cast<size_t>(n - 1)]).move;
+        copy->takeBack();
     }
     if (!analysis_walkToAnalysedSide()) return false;
     event(GameEvent::moveMade, walked);
@@ -249,54 +343,74 @@ bool Game::analysis_next(const Move& move, const std::string& moveText, double e
 void Game::analysis_takeAnswer(const Move& move, const std::string& moveText, double elapsed, int whiteMs,
                                int blackMs)
 {
-    if (analysisBoard) {
-        Side mover = Side::none;
-        int plies = 0;
-        {
-            std::lock_guard<std::mutex> guard(analysisBoard->dataMutex);
-            plies = static_cast<int>(analysisBoard->histList.size());
-            if (plies > 0) mover = analysisBoard->histList.back().move.piece.side;
-        }
-        if (plies > 0) gameTimeController.udateClockAfterMove(mover, plies, elapsed, whiteMs, blackMs);
+    struct Walking {
+        const Game* outer;
+        explicit Walking(const Game* game) : outer(std::exchange(walkingGame, game)) {}
+        ~Walking() { walkingGame = outer; }
+    } walking(this);
+    CompPlayer* walker = nullptr;
+    BoardCore* const copy = analysis_copyNow(&walker);
+    // Stopped meanwhile: the answer comes too late.
+    if (!copy || !walker) return;
+    Side mover = Side::none;
+    int plies = 0;
+    {
+        std::lock_guard<std::mutex> guard(copy->dataMutex);
+        plies = static_cast<int>(copy->histList.size());
+        if (plies > 0) mover = copy->histList.back().move.piece.side;
     }
-    if (analysis_next(move, moveText, elapsed)) startThinking();
-    else analysis_stop();
+    if (plies > 0) gameTimeController.udateClockAfterMove(mover, plies, elapsed, whiteMs, blackMs);
+    if (analysis_next(move, moveText, elapsed)) {
+        // Not when the window stopped the analysis while this answer was walked on.
+        if (gameType.load() != GameType::wholeGameAnalysis || getAnalyser() != walker) return;
+        tellWinBoardEnginesTheWalk(walker, copy, plies);
+        startThinking();
+    } else {
+        analysis_stop();
+    }
 }
 
 void Game::analysis_storeComputingInfo(const Move& move, const std::string& moveText, double elapsed)
 {
-    if (!analysisBoard || !board) return;
-    const int n = plyCountOf(analysisBoard);
-    const int gamePlies = plyCount();
+    CompPlayer* walker = nullptr;
+    BoardCore* const copy = analysis_copyNow(&walker);
+    if (!copy || !board) return;
+    const int n = plyCountOf(copy);
+    const std::vector<int> mainLine = mainLineOf(board);
+    const int gamePlies = static_cast<int>(mainLine.size());
     if (n >= gamePlies) return;
 
     int elapsedMs = static_cast<int>(elapsed * 1000);
     if (elapsedMs < 0) elapsedMs = 0;
-    const int neighbour = analyseForward ? n - 1 : n + 1;
-    const bool hasNeighbour = neighbour >= 0 && neighbour < gamePlies;
+    const int neighbourPly = analyseForward ? n - 1 : n + 1;
+    const bool hasNeighbour = neighbourPly >= 0 && neighbourPly < gamePlies;
+    // Where the two plies' records stand in the history.
+    const size_t at = static_cast<size_t>(mainLine[static_cast<size_t>(n)]);
+    const size_t neighbour = hasNeighbour ? static_cast<size_t>(mainLine[static_cast<size_t>(neighbourPly)]) : 0;
 
     Hist current;
     {
         std::lock_guard<std::mutex> guard(board->dataMutex);
-        current = board->histList[static_cast<size_t>(n)];
+        if (at >= board->histList.size()) return;
+        current = board->histList[at];
     }
     // A move that already has its evaluation keeps it unless the user chose
-    // to replace such evaluations.
-    const bool ownEvaluation =
-        current.commentAsRead || std::any_of(current.engineScores.begin(), current.engineScores.end(),
-                                             [](const EngineScore& e) { return e.hasScore(); });
+    // to replace such evaluations. A comment read from a file is no
+    // evaluation by itself: the reader keeps an empty score for any.
+    const bool ownEvaluation = std::any_of(current.engineScores.begin(), current.engineScores.end(),
+                                           [](const EngineScore& e) { return e.hasScore(); });
     const bool keep = ownEvaluation && !analyseReplacesEvaluations;
     for (auto& score : current.engineScores) score.time = elapsedMs;
     std::string text = current.comment;
     const bool withComments = analyseMode == AnalyseMode::comments && !keep;
 
-    if (analyser && !keep) {
-        const int engineCount = analyser->getEngineCount();
+    if (walker && !keep) {
+        const int engineCount = walker->getEngineCount();
         if (engineCount <= 1) {
-            updateComputingInfo(current, analyser, elapsed);
+            updateComputingInfo(current, walker, elapsed);
             if (withComments && static_cast<const Move&>(current.move) != move) {
                 // The engine's choice in SAN with its evaluation.
-                std::string part = analyser->getName() + ": " + sanBefore(board, n, move, moveText);
+                std::string part = walker->getName() + ": " + sanBefore(copy, n, move, moveText);
                 const std::string info = current.computingString(commentComputerInfoType, false, false, 2, false);
                 if (!info.empty()) part += " (" + info + ")";
                 appendPart(text, part);
@@ -306,7 +420,7 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
             std::vector<EngineScore> scores;
             const CommentComputerInfoType infoType = commentComputerInfoType;
             for (int i = 0; i < engineCount; ++i) {
-                CompPlayer* member = analyser->getEngineAt(i);
+                CompPlayer* member = walker->getEngineAt(i);
                 if (!member) continue;
                 Hist scratch;
                 scratch.move = current.move;
@@ -317,7 +431,7 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
                 std::string piece = member->getName() + ": ";
                 const auto engine = dynamic_cast<const Engine*>(member);
                 if (engine && engine->getLastMove() != move)
-                    piece += sanBefore(board, n, engine->getLastMove(), engine->getLastMoveString()) + ", ";
+                    piece += sanBefore(copy, n, engine->getLastMove(), engine->getLastMoveString()) + ", ";
                 piece += scratch.computingString(infoType, false, false, 2, false);
                 appendPart(text, piece);
             }
@@ -329,7 +443,7 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
     Hist neighbourHist;
     if (hasNeighbour) {
         std::lock_guard<std::mutex> guard(board->dataMutex);
-        neighbourHist = board->histList[static_cast<size_t>(neighbour)];
+        if (neighbour < board->histList.size()) neighbourHist = board->histList[neighbour];
     }
     if (analyseMode == AnalyseMode::blunders && hasNeighbour) {
         Hist* earlier = analyseForward ? &neighbourHist : &current;
@@ -340,16 +454,14 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
 
     std::lock_guard<std::mutex> guard(board->dataMutex);
     auto& list = board->histList;
-    if (static_cast<size_t>(n) >= list.size()) return;
+    if (at >= list.size()) return;
     if (!keep) {
-        list[static_cast<size_t>(n)].engineScores = current.engineScores;
-        list[static_cast<size_t>(n)].comment = current.comment;
+        list[at].engineScores = current.engineScores;
+        list[at].comment = current.comment;
         // Our own engine evaluated this move now: its comment is ours to write.
-        list[static_cast<size_t>(n)].commentAsRead = false;
+        list[at].commentAsRead = false;
     }
-    if (hasNeighbour && static_cast<size_t>(neighbour) < list.size()) {
-        list[static_cast<size_t>(neighbour)].comment = neighbourHist.comment;
-    }
+    if (hasNeighbour && neighbour < list.size()) list[neighbour].comment = neighbourHist.comment;
 }
 
 void Game::analysis_checkBlunder(Hist* earlier, Hist* later, size_t engineIndex) const
@@ -367,9 +479,10 @@ void Game::analysis_checkBlunder(Hist* earlier, Hist* later, size_t engineIndex)
 
     report(ReportKind::info, "Blunder detected");
     std::string mark = "Blunder ";
-    const int engineCount = analyser ? analyser->getEngineCount() : 0;
+    CompPlayer* const walker = getAnalyser();
+    const int engineCount = walker ? walker->getEngineCount() : 0;
     if (engineCount >= 2 && static_cast<int>(engineIndex) < engineCount) {
-        if (const CompPlayer* engine = analyser->getEngineAt(static_cast<int>(engineIndex))) {
+        if (const CompPlayer* engine = walker->getEngineAt(static_cast<int>(engineIndex))) {
             mark = "Blunder by " + engine->getName() + " ";
         }
     }
@@ -386,7 +499,13 @@ bool Game::analysis_clone(const BoardCore* given)
 {
     if (!given) return false;
     if (!analyseOtherSide) {
-        analysisBoard = cloneBoardFrom(analysisBoard, given);
+        // The line shown, without the side lines stored between its moves.
+        std::vector<int> line;
+        {
+            std::lock_guard<std::mutex> guard(given->dataMutex);
+            line = historyLineOf(given->histList, static_cast<int>(given->histList.size()) - 1);
+        }
+        analysisBoard = lineCopy(analysisBoard, given, line);
         return true;
     }
 
@@ -454,7 +573,9 @@ std::string Game::analysis_failure() const
 
 void Game::analysis_searchStarted()
 {
-    const int limitMs = EngineWatch::searchLimitMs(gameTimeController.getTimeController(sideToMoveOf(analysisBoard)));
+    const BoardCore* const copy = analysis_copyNow();
+    if (!copy) return;
+    const int limitMs = EngineWatch::searchLimitMs(gameTimeController.getTimeController(sideToMoveOf(copy)));
     std::lock_guard<std::mutex> guard(analysisWatchMutex);
     for (EngineWatch& watch : analysisWatches) watch.searchStarted(limitMs);
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -35,18 +37,29 @@ const char* const blunderGame = "1. e4 e5 2. Nf3 Nc6 3. Bc4 Qg5 4. Nxg5 Nf6 5. N
 constexpr int blunderGamePlies = 12;
 constexpr int blunderPly = 5;
 
-bool registerStockfish(const std::string& name)
+// The blunder game with the user's comments, glyphs and two side lines
+// stored between its main-line records.
+const char* const annotatedGame =
+    "{A friendly game} 1. e4 {King's pawn} e5 $1 2. Nf3 $14 $2 Nc6 (2... d6 {Philidor} 3. d4 $5) (2... Nf6) "
+    "3. Bc4 Qg5 $4 {Oops, the queen} 4. Nxg5 $18 Nf6 5. Nc3 Bc5 6. d3 O-O *";
+
+bool registerEngine(const std::string& name, const std::string& program, Protocol protocol)
 {
-    const std::string sf = qvgtest::findProgram("stockfish");
-    if (sf.empty()) return false;
+    const std::string path = qvgtest::findProgram(program);
+    if (path.empty()) return false;
     if (configMng.get(name)) return true;
     auto config = new Config;
     config->name = name;
     config->fullName = name;
-    config->protocol = Protocol::uci;
-    config->command = sf;
+    config->protocol = protocol;
+    config->command = path;
     config->detailsPending = false;
     return configMng.insert(config, true);
+}
+
+bool registerStockfish(const std::string& name)
+{
+    return registerEngine(name, "stockfish", Protocol::uci);
 }
 
 // The two managers' work done by hand: the pool every tick, the game every 32nd.
@@ -124,9 +137,14 @@ protected:
     void analyse(AnalyseMode mode, bool white_, bool black_, bool forward, int from, int to, int threshold,
                  int depth, const std::vector<std::string>& names)
     {
+        analyse(mode, white_, black_, forward, from, to, threshold,
+                gametest::timeControl(TimeControlMode::depth, depth), names);
+    }
+    void analyse(AnalyseMode mode, bool white_, bool black_, bool forward, int from, int to, int threshold,
+                 const TimeControllerRecord& timeControl, const std::vector<std::string>& names)
+    {
         const int stoppedBefore = events.count(GameEvent::analysisStopped);
-        game->analysis_init(mode, white_, black_, forward, from, to, threshold,
-                            gametest::timeControl(TimeControlMode::depth, depth), names);
+        game->analysis_init(mode, white_, black_, forward, from, to, threshold, timeControl, names);
         ASSERT_NE(game->getAnalyser(), nullptr);
         // The analysis ends on the analyser's own thread; once its engine has
         // left the pool that thread is done with the game.
@@ -538,4 +556,196 @@ TEST_F(GameAnalysisTest, AFailingEngineBesideASoundOneEndsTheAnalysisNamingIt)
         EXPECT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000));
     }
     EngineWatch::limits() = before;
+}
+
+// A game with side lines: the walk follows the main line, each evaluation
+// lands on the main-line move it belongs to, the engine's moves are legal
+// where they are named, and the side lines, comments and glyphs come back
+// unchanged through PGN, as pgn-extract reads it.
+TEST_F(GameAnalysisTest, SideLinesStayAsTheyWereAndTheMainLineIsAnalysed)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    QVG_REQUIRE_PROGRAM("pgn-extract", pgnExtract);
+    loadGame(annotatedGame);
+    const std::vector<Hist> before = game->getBoard()->histList;
+    std::vector<size_t> mainLine;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].vr.level == 0) mainLine.push_back(i);
+    }
+    ASSERT_EQ(mainLine.size(), static_cast<size_t>(blunderGamePlies));
+    ASSERT_EQ(before.size(), static_cast<size_t>(blunderGamePlies + 3));
+
+    analyse(AnalyseMode::comments, true, true, true, 0, 100000, 100, 6, {engineName});
+    EXPECT_EQ(events.count(GameEvent::moveMade), blunderGamePlies - 1);
+
+    std::unique_ptr<BoardCore> replay(Game::createBoard(ChessVariant::standard));
+    replay->newGame("");
+    const std::string prefix = std::string(engineName) + ": ";
+    for (size_t k = 0; k < mainLine.size(); ++k) {
+        SCOPED_TRACE("main-line ply " + std::to_string(k));
+        const Hist was = before[mainLine[k]];
+        const Hist now = histAt(static_cast<int>(mainLine[k]));
+        // Also the moves with the user's comments are evaluated.
+        ASSERT_FALSE(now.engineScores.empty());
+        EXPECT_TRUE(now.engineScores[0].hasScore()) << now.comment;
+        EXPECT_EQ(now.nags, was.nags);
+        EXPECT_EQ(now.mes, was.mes);
+        // The user's comment leads; what the engine adds follows it.
+        EXPECT_EQ(now.comment.rfind(was.comment, 0), 0u) << now.comment;
+        // The engine's move is named in SAN, so it is legal in the analysed position.
+        const auto& pv = now.engineScores[0].pv;
+        if (!pv.empty() && static_cast<const Move&>(pv[0].move) != static_cast<const Move&>(now.move)) {
+            EXPECT_TRUE(replay->isLegalMove(pv[0].move.from, pv[0].move.dest, pv[0].move.promotion)) << now.comment;
+            const std::string coordinate = pv[0].move.toCoordinateString(ChessVariant::standard, moveFormat, false);
+            EXPECT_EQ(now.comment.find(prefix + coordinate), std::string::npos) << now.comment;
+        }
+        ASSERT_TRUE(replay->checkMake(now.move.from, now.move.dest, now.move.promotion));
+    }
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].vr.level == 0) continue;
+        SCOPED_TRACE("side-line record " + std::to_string(i));
+        const Hist now = histAt(static_cast<int>(i));
+        EXPECT_EQ(now.comment, before[i].comment);
+        EXPECT_EQ(now.nags, before[i].nags);
+        EXPECT_EQ(now.engineScores.size(), before[i].engineScores.size());
+        EXPECT_TRUE(now.vr == before[i].vr);
+    }
+
+    // Saved and read back, the side lines and the user's words are there.
+    const std::string pgn = game->toPgn(Notation::san, moveFormat, commentComputerInfoType, -1, true);
+    std::unique_ptr<BoardCore> reread(Game::createBoard(ChessVariant::standard));
+    reread->newGame("");
+    ASSERT_TRUE(Game::parsePGNString(*reread, pgn));
+    ASSERT_EQ(reread->histList.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_TRUE(static_cast<const Move&>(reread->histList[i].move) == static_cast<const Move&>(before[i].move)) << i;
+        EXPECT_TRUE(reread->histList[i].vr == before[i].vr) << i;
+        EXPECT_EQ(reread->histList[i].nags, before[i].nags) << i;
+        EXPECT_NE(reread->histList[i].comment.find(before[i].comment), std::string::npos) << i;
+    }
+    const std::string path = ::testing::TempDir() + "qvg-analysed-sidelines.pgn";
+    std::ofstream(path) << pgn;
+    const std::string command = pgnExtract + " -s -r " + path + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe)) said += buf;
+    EXPECT_EQ(pclose(pipe), 0) << said;
+    EXPECT_EQ(said.find("Failed"), std::string::npos) << said;
+    EXPECT_EQ(said.find("llegal"), std::string::npos) << said;
+    std::remove(path.c_str());
+}
+
+// Shown in a side line, the position handed on the fly is that line alone:
+// the engine's answer is a legal move there.
+TEST_F(GameAnalysisTest, OnTheFlyInASideLineAnalysesThatLine)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    loadGame(annotatedGame);
+    // The board as shown at 3. d4 of the first side line.
+    std::unique_ptr<BoardCore> shown(Game::cloneBoardFrom(game->getBoard()));
+    while (shown->histList.size() > 6) shown->takeBack();
+    ASSERT_EQ(shown->histList.back().moveString, "d4");
+    ASSERT_EQ(shown->side, Side::black);
+
+    game->analysis_onfly_init({engineName}, shown.get(), gametest::timeControl(TimeControlMode::depth, 6),
+                              GameType::onTheFlyAnalysis, false);
+    ASSERT_NE(game->getAnalyser(), nullptr);
+    const BoardCore* copy = game->getAnalysisBoard();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->histList.size(), 5u);   // 1. e4 e5 2. Nf3 d6 3. d4
+    // The placement, side, rights and en-passant square of the position shown.
+    const std::string copyFen = copy->getFen(false, false), shownFen = shown->getFen(false, false);
+    EXPECT_EQ(copyFen.substr(0, copyFen.rfind(' ', copyFen.rfind(' ') - 1)),
+              shownFen.substr(0, shownFen.rfind(' ', shownFen.rfind(' ') - 1)));
+    ASSERT_TRUE(runUntil(game.get(), [&] { return game->getState() == GameState::playing; }, 20000));
+    game->analysis_onfly_go(shown.get());
+    ASSERT_TRUE(runUntil(game.get(), [&] { return events.count(GameEvent::engineMoveReported) >= 1; }, 20000));
+    const MoveFull answer = events.movesOf(GameEvent::engineMoveReported).back();
+    EXPECT_EQ(answer.piece.side, Side::black);
+    EXPECT_TRUE(shown->isLegalMove(answer.from, answer.dest, answer.promotion));
+    game->analysis_stop();
+}
+
+// A WinBoard engine plays its answer on a board of its own: the walk takes
+// it back and tells it the game's move, so every position it evaluates is
+// the one its evaluation is stored with (its best move is legal there, and
+// named in SAN).
+TEST_F(GameAnalysisTest, AWinBoardEngineEvaluatesEachPositionOfTheWalk)
+{
+    struct Case { const char* name; const char* program; };
+    const Case cases[] = {{"qvgan-fairymax", "fairymax"}, {"qvgan-gnuchess", "gnuchess"}};
+    int ran = 0;
+    for (const Case& c : cases) {
+        if (!registerEngine(c.name, c.program, Protocol::wb)) continue;
+        SCOPED_TRACE(c.name);
+        ++ran;
+        loadGame(blunderGame);
+        for (bool forward : {true, false}) {
+            SCOPED_TRACE(forward ? "forward" : "backward");
+            game->analyseReplacesEvaluations = true;
+            // GNU Chess keeps to a move time, not to a depth.
+            analyse(AnalyseMode::comments, true, true, forward, 0, 100000, 100,
+                    gametest::timeControl(TimeControlMode::movetime, 0, 0.2), {c.name});
+            std::unique_ptr<BoardCore> replay(Game::createBoard(ChessVariant::standard));
+            replay->newGame("");
+            int checked = 0;
+            for (int i = 0; i < blunderGamePlies; ++i) {
+                const Hist h = histAt(i);
+                if (!h.engineScores.empty() && !h.engineScores[0].pv.empty()) {
+                    const MoveFull& best = h.engineScores[0].pv[0].move;
+                    EXPECT_TRUE(replay->isLegalMove(best.from, best.dest, best.promotion))
+                        << "ply " << i << ": " << h.comment;
+                    ++checked;
+                }
+                ASSERT_TRUE(replay->checkMake(h.move.from, h.move.dest, h.move.promotion));
+            }
+            // A short search may end before the engine shows a line.
+            EXPECT_GE(checked, blunderGamePlies / 2);
+        }
+    }
+    if (!ran) GTEST_SKIP() << "neither fairymax nor gnuchess installed";
+}
+
+// The user stops a whole-game analysis from the window while its engine
+// answers: at each point of the walk the run ends at once, the evaluations
+// stored so far stay, nothing else is touched and the engine goes with its
+// process.
+TEST_F(GameAnalysisTest, StoppingMidwayKeepsTheWorkDoneAndLeavesNoEngine)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    for (int after = 1; after < blunderGamePlies - 1; ++after) {
+        SCOPED_TRACE("stopped after " + std::to_string(after) + " walked plies");
+        loadGame(annotatedGame);
+        const std::vector<Hist> before = game->getBoard()->histList;
+        const int walkedBefore = events.count(GameEvent::moveMade);
+        const int stoppedBefore = events.count(GameEvent::analysisStopped);
+        game->analysis_init(AnalyseMode::comments, true, true, true, 0, 100000, 100,
+                            gametest::timeControl(TimeControlMode::depth, 1), {engineName});
+        ASSERT_NE(game->getAnalyser(), nullptr);
+        ASSERT_TRUE(runUntil(game.get(), [&] {
+            return events.count(GameEvent::moveMade) - walkedBefore >= after ||
+                   events.count(GameEvent::analysisStopped) > stoppedBefore;
+        }, 30000));
+        // As the window's stop does, while the engine may be answering.
+        game->analysis_stop();
+        EXPECT_EQ(game->getGameType(), GameType::normal);
+        EXPECT_EQ(game->getAnalyser(), nullptr);
+        EXPECT_EQ(game->getAnalysisBoard(), nullptr);
+        ASSERT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000))
+            << playerMng.toString();
+
+        const std::vector<Hist>& now = game->getBoard()->histList;
+        ASSERT_EQ(now.size(), before.size());
+        int scored = 0;
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_TRUE(static_cast<const Move&>(now[i].move) == static_cast<const Move&>(before[i].move)) << i;
+            EXPECT_EQ(now[i].nags, before[i].nags) << i;
+            EXPECT_EQ(now[i].comment.rfind(before[i].comment, 0), 0u) << i << ": " << now[i].comment;
+            if (now[i].vr.level == 0) scored += !now[i].engineScores.empty();
+            else EXPECT_EQ(now[i].comment, before[i].comment) << i;
+        }
+        EXPECT_GE(scored, std::min(after, blunderGamePlies - 1));
+    }
 }

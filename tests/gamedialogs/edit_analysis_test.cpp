@@ -98,6 +98,22 @@ TEST_F(AnalyseDlgTest, TheRangeFollowsTheGameAndTheShownPly)
     EXPECT_EQ(child<QSpinBox>(dlg, "toSpinBox")->value(), 40);
 }
 
+// Side lines are stored between the main line's moves: the range counts the
+// main line, which is what the analysis walks.
+TEST_F(AnalyseDlgTest, SideLinesDoNotCountInTheRange)
+{
+    RecordingScene* scene =
+        openGame("[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 2. Nf3 Nc6 (2... d6 3. d4) (2... Nf6) 3. Bc4 Qg5 4. Nxg5 Nf6 *\n");
+    ASSERT_EQ(plies(scene->getGame()->getBoard()), 11);
+    // The position after 3. Bc4, with both side lines behind it.
+    scene->goMoveAtPly(8);
+    ASSERT_EQ(plies(scene->getShowBoard()), 8);
+    ASSERT_EQ(scene->getShowBoard()->histList.back().moveString, "Bc4");
+    AnalyseDlg dlg(scene, false, nullptr);
+    EXPECT_EQ(child<QSpinBox>(dlg, "fromSpinBox")->value(), 5);
+    EXPECT_EQ(child<QSpinBox>(dlg, "toSpinBox")->value(), 8);
+}
+
 TEST_F(AnalyseDlgTest, ALongGameCapsTheRangeAt1000)
 {
     RecordingScene* scene = openGame(fortyPlies());

@@ -89,6 +89,12 @@ TEST_F(EditBoardDlgTest, TypedFenSetsOkAndTheRedLineAndStaysAsTyped)
         {"en-passant square of the side to move's pawn", "4k3/8/8/4p3/8/8/8/4K3 b - e6 0 1", false},
         {"en-passant square whose pawn has not left", "4k3/4p3/8/4p3/8/8/8/4K3 w - e6 0 1", false},
         {"en-passant square that fits", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", true},
+        {"en-passant square that fits, Black to move", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", true},
+        // The reader would drop these rights or read the side as Black.
+        {"a castle right without its rook", "4k3/8/8/8/8/8/8/4K2R w Q - 0 1", false},
+        {"a castle right of a king off its square", "4k3/8/8/8/8/8/8/R3K3 w Kq - 0 1", false},
+        {"castle rights that fit", "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 5 40", true},
+        {"a side that is neither w nor b", "4k3/8/8/8/8/8/8/4K3 x - - 0 1", false},
         {"valid again", startFen, true},
     };
     EditDlg dlg(nullptr);
@@ -138,3 +144,32 @@ TEST_F(EditBoardDlgTest, CopyTakesTheWholeLine)
 }
 
 }  // namespace
+
+// Chess960 rights typed with the rooks' files or with KQkq both stand, and
+// OK hands back the same rights.
+TEST_F(EditBoardDlgTest, Chess960RightsTypedEitherWayAreKept)
+{
+    struct Variant {
+        Variant() { quorvel::chessVariant = quorvel::ChessVariant::chess960; }
+        ~Variant() { quorvel::chessVariant = quorvel::ChessVariant::standard; }
+    } chess960;
+    struct Case {
+        QString typed;
+        QString handedBack;
+    };
+    const Case cases[] = {
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1"},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 b Gg - 3 12", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 b Kk - 3 12"},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+         "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9"},
+        {"rk4r1/8/8/8/8/8/8/RK4R1 w KQkq - 0 1", "rk4r1/8/8/8/8/8/8/RK4R1 w KQkq - 0 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EditDlg dlg(nullptr);
+        type(lineOf(dlg), c.typed);
+        EXPECT_TRUE(okOf(dlg)->isEnabled());
+        EXPECT_FALSE(isRed(lineOf(dlg)));
+        EXPECT_EQ(dlg.getFenString(), c.handedBack);
+    }
+}
