@@ -10,6 +10,7 @@
 
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
+#include "core/board/historyline.h"
 #include "game/base/timecontroller.h"
 
 namespace quorvel {
@@ -258,8 +259,12 @@ void WbEngine::sendPosition(bool resetAlways)
     }
     if (board && !board->histList.empty()) {
         write("force");
+        // The line that leads to the position: a game read with side lines
+        // holds their records beside it.
         const std::vector<Hist> history = board->histList;
-        for (const auto& h : history) write(move2String(h.move, h.moveString));
+        for (int i : historyLineOf(history, static_cast<int>(history.size()) - 1)) {
+            write(move2String(history[i].move, history[i].moveString));
+        }
     }
 }
 

@@ -345,6 +345,37 @@ TEST(WbShell, NegotiationNewGameAndPings)
     EXPECT_TRUE(wbProcessGone(pid));
 }
 
+// A game read with a side line holds its records beside the main line: a
+// new game tells the engine the line that leads to the position alone.
+TEST(WbShell, ANewGameSendsTheLineOfThePositionNotItsSideLines)
+{
+    TestGame game;
+    game.setTimeControl(TimeControlMode::depth, 3);
+    quorvel::PgnRecord record;
+    record.moves = "1. e4 (1. d4 d5 2. c4) 1... e5 2. Nf3 *";
+    ASSERT_TRUE(game.board->fromMoveList(record, Notation::san, 0, nullptr));
+    ASSERT_GT(game.board->histList.size(), 3u);
+    const std::string script =
+        std::string("read a; read b; echo 'feature ping=0 setboard=1 usermove=1 san=0 reuse=1 done=1'; ") + pongLoop;
+    WbEngine e(shellEngine("shell", script));
+    e.startupDelay = 0;
+    game.attach(&e);
+    e.kickStart();
+    e.newGame();
+    auto moves = [&] {
+        std::vector<std::string> out;
+        for (const auto& l : linesOf(game, "shell", LogType::sent))
+            if (l.rfind("usermove ", 0) == 0) out.push_back(l.substr(9));
+        return out;
+    };
+    ASSERT_TRUE(tickUntil({&e}, [&] { return moves().size() >= 3; }, 5000));
+    EXPECT_EQ(moves(), (std::vector<std::string>{"e2e4", "e7e5", "g1f3"}));
+    const int pid = e.getPid();
+    e.quit();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+    EXPECT_TRUE(wbProcessGone(pid));
+}
+
 // Moves the user left out of a search reach an engine that takes
 // "exclude": all included again, then each left-out move in the engine's
 // notation, before "go"; an engine without the feature gets none.
