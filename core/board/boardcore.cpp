@@ -140,8 +140,7 @@ std::string BoardCore::getFen(bool enpassantCheck, bool mirror, const MoveFormat
         while (p != std::string::npos && p < startFen.size() && startFen[p] == ' ') p++;
         if (p != std::string::npos && p < startFen.size() && startFen[p] == 'b') s = 1;
     }
-    auto n = static_cast<int>(histList.size());
-    return getFen(enpassantCheck, quietCnt, startFullMove + (n + s) / 2, mirror, format);
+    return getFen(enpassantCheck, quietCnt, startFullMove + (_linePlies() + s) / 2, mirror, format);
 }
 
 std::string BoardCore::getEPD(bool enpassantCheck, bool withOperations, bool mirror) const

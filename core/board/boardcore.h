@@ -295,6 +295,9 @@ public:
     // The plies played before the start position: 2 x (its full-move number
     // - 1), one more with Black to move.
     int _startPly() const;
+    // The plies of the line the squares show: the records of the last
+    // record's line, not the side lines beside it.
+    int _linePlies() const;
     void _setupPlyCounters();
 
     std::vector<HistBasic> _parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);

@@ -295,6 +295,13 @@ int BoardCore::_startPly() const
     return 2 * std::max(1, static_cast<int>(startFullMove)) - 2 + (black ? 1 : 0);
 }
 
+int BoardCore::_linePlies() const
+{
+    const int last = static_cast<int>(histList.size()) - 1;
+    if (historyIsMainLineUpTo(histList, last)) return last + 1;
+    return static_cast<int>(historyLineOf(histList, last).size());
+}
+
 void BoardCore::_setupPlyCounters()
 {
     const int base = _startPly();

@@ -57,7 +57,7 @@ std::string BoardCore::getEPD(bool enpassantCheck, bool withOperations, const Hi
         auto fields = splitString(startFen, ' ');
         if (fields.size() > 1 && fields[1] == "b") shift = 1;
     }
-    auto fullMoves = startFullMove + (static_cast<int>(histList.size()) + shift) / 2;
+    auto fullMoves = startFullMove + (_linePlies() + shift) / 2;
     s += " hmvc " + std::to_string(quietCnt) + "; fmvn " + std::to_string(fullMoves) + ";";
 
     if (!hist.engineScores.empty()) s += hist.engineScores.front().toEPDString();

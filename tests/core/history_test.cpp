@@ -180,6 +180,26 @@ TEST(History, ExampleGameReadsAndTakesBackLineByLine)
     EXPECT_EQ(b.hashKey, StartKey);
 }
 
+// The FEN's move number counts the plies of the line shown, not the records
+// of the side lines the history holds beside it; the EPD's fmvn as well.
+TEST(History, FenMoveNumberCountsTheLineShown)
+{
+    ChessBoard b;
+    b.newGame("");
+    for (const auto& step : exampleGame) {
+        ASSERT_TRUE(b.checkMake(record(step), false)) << step.move;
+        ChessBoard ref;
+        ref.newGame("");
+        for (int i : lineOfLast(b.histList)) {
+            ASSERT_TRUE(ref.checkMake(b.histList[static_cast<size_t>(i)].move.from,
+                                      b.histList[static_cast<size_t>(i)].move.dest, 0));
+        }
+        EXPECT_EQ(b.getFen(false, false, moveFormat), ref.getFen(false, false, moveFormat)) << "after " << step.move;
+        EXPECT_EQ(b.getEPD(false, true, false, moveFormat), ref.getEPD(false, true, false, moveFormat))
+            << "after " << step.move;
+    }
+}
+
 TEST(History, TakeBackOfSiblingSideLine)
 {
     ChessBoard b;

@@ -560,7 +560,7 @@ TEST(PgnReaderEquality, GeneratedGamesReadAsRecorded)
     EXPECT_GT(whole, 280u);
     EXPECT_GT(plies, 20000u);
     uint64_t got = digestText(pgn);
-    EXPECT_EQ(got, 0x0abc502effd2aa52ULL) << std::hex << got;
+    EXPECT_EQ(got, 0x7e1ea73b478a6e62ULL) << std::hex << got;
 }
 
 TEST(PgnReaderEquality, SharedFilesReadAsRecorded)
@@ -650,5 +650,5 @@ TEST(PgnReaderEquality, NoisyMoveTextsReadAsRecorded)
     EXPECT_GT(whole, 2000);
     EXPECT_GT(commented, 4000);
     EXPECT_GT(failed, 5000);
-    EXPECT_EQ(d.h, 0x0d510a28350001d1ULL) << std::hex << d.h;
+    EXPECT_EQ(d.h, 0xe2a777665ac28755ULL) << std::hex << d.h;
 }
