@@ -300,6 +300,12 @@ Settings::Settings(const QString& iniPath, std::unique_ptr<SecretStore> secretSt
         // A crash soon after start must still count.
         settings->sync();
     }
+    if (recoverMode) {
+        // The file is not read, but a folder saved before is no first start:
+        // the window's first-start save would write the defaults over the
+        // file the user is sent to look at before anything was changed.
+        count = std::max(0, settings->value("count").toInt());
+    }
 
     DbNameList::iniFile = settings;
     dbNameList.setup(DbPurpose::game, 5);
