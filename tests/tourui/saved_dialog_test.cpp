@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QValidator>
 
 #include "common/formchild.h"
@@ -224,6 +225,34 @@ TEST_F(SavedDialog, DuplicateAndMaximum)
     qvgtest::formChild<QSpinBox>(dlg, "recentNumbSpinBox")->setValue(0);
     EXPECT_EQ(tourFileMng.limit, 0);
     EXPECT_EQ(settings->recentPlaying, 0);
+    tourFileMng.limit = 20;
+}
+
+// A maximum typed digit by digit is taken when the edit ends: a game that
+// ends while "1" of "15" stands must not remove all but one saved file.
+TEST_F(SavedDialog, ATypedMaximumIsTakenWhenTheEditEnds)
+{
+    saveTournament(2, 1);
+    saveTournament(2, 1);
+    saveTournament(2, 1);
+    settings->recentPlaying = tourFileMng.limit = 20;
+    TourneyMngDlg dlg(nullptr);
+    auto* box = qvgtest::formChild<QSpinBox>(dlg, "recentNumbSpinBox");
+    box->selectAll();
+    QTest::keyClicks(box, "1");
+    EXPECT_EQ(tourFileMng.limit, 20);
+    EXPECT_EQ(settings->recentPlaying, 20);
+    saveTournament(2, 1);   // a game of the running tournament ends
+    tourFileMng.scanFolderForAllTourJsonFiles();
+    EXPECT_EQ(tourFileMng.getRowCount(), 4);
+
+    QTest::keyClicks(box, "5");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(tourFileMng.limit, 15);
+    EXPECT_EQ(settings->recentPlaying, 15);
+    // The arrows still take each step at once.
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(tourFileMng.limit, 16);
     tourFileMng.limit = 20;
 }
 

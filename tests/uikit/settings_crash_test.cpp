@@ -10,7 +10,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <memory>
+
+#include "common/guiapp.h"
 #include "common/testdata.h"
+#include "uikit/settings/settings.h"
 
 namespace {
 
@@ -136,6 +140,70 @@ TEST_F(SettingsCrashTest, RealCredentialStoreKeepsSecrets)
     for (const char* secret : {"server secret", "builder;;;key", "db key"}) {
         EXPECT_FALSE(text.contains(secret)) << secret;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A start in recover mode does not read the file, yet the folder was saved
+// before: its save counter is no first start's 0, so the window's first-start
+// save does not write the defaults over the file that the crash dialog sends
+// the user to look at. Nothing but the guard's list changes until a save.
+TEST_F(SettingsCrashTest, ARecoverStartIsNoFirstStartAndLeavesTheFileAlone)
+{
+    qvgtest::ensureGuiApp();
+    auto userKeys = [this] {
+        QSettings file(ini, QSettings::IniFormat);
+        QMap<QString, QString> values;
+        for (const QString& key : file.allKeys()) {
+            if (key != "startingTimeList") values[key] = file.value(key).toString();
+        }
+        return values;
+    };
+    struct Case {
+        const char* name;
+        bool asked;   // "-r", else four killed runs before
+    };
+    for (const Case& c : {Case{"guard", false}, Case{"-r", true}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ini);
+        recoverMode = crashMode = false;
+        {
+            Settings s(ini, std::make_unique<MemorySecretStore>());
+            s.notation = 2;
+            s.sound_language = "de";
+            s.save();
+            s.save();
+        }
+        if (!c.asked) {
+            for (int i = 0; i < 4; i++) run("hang", true);
+        }
+        const QMap<QString, QString> before = userKeys();
+        ASSERT_EQ(before.value("count"), "2");
+
+        recoverMode = c.asked;
+        {
+            Settings s(ini, std::make_unique<MemorySecretStore>());
+            EXPECT_TRUE(recoverMode);
+            EXPECT_EQ(crashMode, !c.asked);
+            EXPECT_EQ(s.count, 2);
+            EXPECT_EQ(s.notation, 0);
+            // The window leaves recover mode once it is set up.
+            recoverMode = false;
+        }
+        EXPECT_EQ(userKeys(), before);
+        EXPECT_EQ(stored(), 0);
+    }
+
+    // A folder never saved is a first start, in recover mode too.
+    QFile::remove(ini);
+    recoverMode = true;
+    {
+        Settings s(ini, std::make_unique<MemorySecretStore>());
+        EXPECT_EQ(s.count, 0);
+    }
+    recoverMode = crashMode = false;
 }
 
 }  // namespace

@@ -1368,3 +1368,42 @@ TEST_F(SettingsTest, OddTextsComeBackAfterSaveAndReload)
 }
 
 }  // namespace
+
+namespace {
+
+// A file edited by hand holds UTF-8: a path with "ü" or "東京" reads as typed
+// and a save keeps it, also with no credential store (whose notice writes a
+// key of its own to the file); the escapes of a file the program wrote
+// earlier read the same.
+TEST_F(SettingsTest, HandEditedUtf8TextReadsAsTypedAndSurvivesASave)
+{
+    const QString path = QStringLiteral("/home/jürgen/Partien 東京/online.pgn");
+    const QString db = QStringLiteral("/home/jürgen/Datenbank ü.kelbo.db3");
+    const QByteArray bytes = QStringLiteral("[General]\ncount=3\n\n[log]\ngame_path=%1\n\n[db]\n"
+                                            "event=Z\\xfcrich \\x6771\\x4eac\n\n[dbgame]\n0=\"Datenbank ü.kelbo.db3;;0;%2\"\n")
+                                 .arg(path, db)
+                                 .toUtf8();
+    for (const bool storeDown : {false, true}) {
+        SCOPED_TRACE(storeDown ? "no credential store" : "credential store");
+        {
+            QFile out(ini);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+        }
+        qvgtest::PromptRecorder recorder;
+        for (int start = 0; start < 2; start++) {
+            auto mem = std::make_unique<MemorySecretStore>();
+            mem->failing = storeDown;
+            auto s = std::make_unique<Settings>(ini, std::move(mem));
+            EXPECT_EQ(s->log_game_path.toStdString(), path.toStdString());
+            EXPECT_EQ(s->db_event.toStdString(), "Zürich 東京");
+            ASSERT_EQ(s->dbNameList.items.size(), 1);
+            EXPECT_EQ(s->dbNameList.items.first().path.toStdString(), db.toStdString());
+            s->dbNameList.save();
+            s->save();
+        }
+        EXPECT_TRUE(fileText().contains("game_path=" + path)) << fileText().toStdString();
+    }
+}
+
+}  // namespace

@@ -223,6 +223,9 @@ void TourneyMngDlg::buildForm()
     row->addWidget(ui.recentNumbLabel);
     ui.recentNumbSpinBox = named<QSpinBox>(this, "recentNumbSpinBox");
     ui.recentNumbSpinBox->setRange(0, 10000);
+    // The maximum removes saved files: a typed number counts once it is
+    // whole, not digit by digit ("1" of "15").
+    ui.recentNumbSpinBox->setKeyboardTracking(false);
     row->addWidget(ui.recentNumbSpinBox);
     ui.infoLabel = named<QLabel>(this, "infoLabel");
     row->addWidget(ui.infoLabel, 1);

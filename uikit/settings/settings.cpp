@@ -273,6 +273,10 @@ Settings::Settings(const QString& iniPath, std::unique_ptr<SecretStore> secretSt
     // when the program's entry has not registered it yet.
     qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
     settings = new QSettings(path, QSettings::IniFormat);
+    // A file edited by hand holds UTF-8 text: read as Latin-1 a path with
+    // "ü" in it would come back, and be saved, as another path. The escapes
+    // that earlier files hold read the same either way.
+    settings->setIniCodec("UTF-8");
 
     if (recoverMode) {
         keepRecoverCopy(path);
@@ -299,6 +303,12 @@ Settings::Settings(const QString& iniPath, std::unique_ptr<SecretStore> secretSt
         settings->setValue("startingTimeList", QVariant::fromValue(startingTimeList));
         // A crash soon after start must still count.
         settings->sync();
+    }
+    if (recoverMode) {
+        // The file is not read, but a folder saved before is no first start:
+        // the window's first-start save would write the defaults over the
+        // file the user is sent to look at before anything was changed.
+        count = std::max(0, settings->value("count").toInt());
     }
 
     DbNameList::iniFile = settings;
@@ -558,6 +568,7 @@ void Settings::storeFailed(bool storing)
     // later run when a new secret is about to be kept in memory only.
     // A look of its own at the file: this can come while a group is open.
     QSettings file(settings->fileName(), settings->format());
+    file.setIniCodec("UTF-8");
     if (storeWarned || (!storing && file.value(storeWarnedKey).toBool())) {
         return;
     }

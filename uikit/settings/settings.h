@@ -18,7 +18,8 @@
 
 class QSettings;
 
-// Set by "-r" or by the crash guard; while set the settings file is not read.
+// Set by "-r" or by the crash guard; while set the settings file is not read
+// (but for its save counter: a folder saved before is no first start).
 extern bool recoverMode;
 // Set by the crash guard together with recoverMode (four unclean exits in a row).
 extern bool crashMode;
