@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 
 #include "book/manager/bookfactories.h"
@@ -183,9 +184,9 @@ int BookOL::pendingCount() const
 void BookOL::probe(Game* game, bool, const BookParam& param, MoveAnswer fn)
 {
     // Games probe on their own threads: the setting is read from its copy.
+    // A hand-edited value may be anything: a tenth of a second to an hour.
     const double seconds = Settings::threadCopies().book_onlineTimeOut;
-    int timeout = static_cast<int>(seconds * 1000);
-    if (timeout <= 100) timeout = 100;
+    const int timeout = std::isfinite(seconds) ? static_cast<int>(std::clamp(seconds, 0.1, 3600.0) * 1000) : 100;
 
     BoardCore* board = game ? game->getBoard() : nullptr;
     if (!board) {

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -427,6 +428,7 @@ TEST_F(OnlineBook, GameProbesAlwaysAnswerOnce)
     const Case cases[] = {
         {"answered", 2.0, 0, true, false, false, true},
         {"silent service", 0.05, 0, false, false, false, false},
+        {"silent service, a hand-edited time-out", std::nan(""), 0, false, false, false, false},
         {"position changed", 2.0, 150, true, true, false, false},
         {"game deleted", 2.0, 150, true, false, true, false},
     };

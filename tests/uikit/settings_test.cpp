@@ -559,6 +559,7 @@ TEST_F(SettingsTest, ClampsAndSpecialReads)
         {"appFontSize", 0, [](Settings& s) { return s.appFontSize; }, 0},
         {"appFontSize", -4, [](Settings& s) { return s.appFontSize; }, 7},
         {"appFontSize", 12, [](Settings& s) { return s.appFontSize; }, 12},
+        {"appFontSize", 5000, [](Settings& s) { return s.appFontSize; }, 200},   // past the page's limit
         {"notation", 5, [](Settings& s) { return s.notation; }, 2},
         {"notation", -1, [](Settings& s) { return s.notation; }, 0},
         {"clock/position", 9, [](Settings& s) { return s.clock_position; }, 5},

@@ -71,7 +71,7 @@ struct KeyRow {
 
 #define NOCLAMP INT_MIN, INT_MAX, false
 #define CLAMP(a, b) a, b, false
-#define FONTCLAMP INT_MIN, INT_MAX, true
+#define FONTCLAMP INT_MIN, 200, true   // up to the appearance page's limit
 
 const KeyRow keyRows[] = {
 #define SETTINGS_KEY(kind, group, key, member, def, clamp) \
@@ -97,7 +97,7 @@ QString secretName(const KeyRow& row)
 int clampInt(const KeyRow& row, int v)
 {
     if (row.fontRule) {
-        return v == 0 ? 0 : std::max(v, 7);
+        return v == 0 ? 0 : std::clamp(v, 7, row.hi);
     }
     return std::clamp(v, row.lo, row.hi);
 }
