@@ -235,7 +235,10 @@ TEST_F(GameDialogsWindowTest, TheViewStaysOnTheMoveWhoseSymbolWasSet)
         ASSERT_EQ(history.size(), 6u);
         EXPECT_EQ(history[static_cast<size_t>(c.ply - 1)].mes, quorvel::MoveEvaluationSymbol::good);
         EXPECT_EQ(quorvel::plyCount(scene->getShowBoard()), c.ply);
-        if (c.ply == 3) EXPECT_EQ(scene->getShowBoard()->getFen(false, false).rfind(fenAt3, 0), 0u) << scene->getShowBoard()->getFen(false, false);
+        if (c.ply == 3) {
+            const std::string fen = scene->getShowBoard()->getFen(false, false);
+            EXPECT_EQ(fen.rfind(fenAt3, 0), 0u) << fen;
+        }
         main->goNext();
         EXPECT_TRUE(windowtest::waitFor([&] { return quorvel::plyCount(scene->getShowBoard()) == c.afterNext; }, 10000))
             << quorvel::plyCount(scene->getShowBoard());
