@@ -399,6 +399,24 @@ bool Scene::verifyGame(const Game* g) const
 
 void Scene::updateAfterConnecting()
 {
+    // A tab behind another takes in no moves (its scene is not connected):
+    // its board catches up with the game before it is shown again.
+    Game* g = game.load();
+    if (g && g->getBoard() && board && showBoard && gameType < 7) {
+        const bool atEnd = !isShowBehind();
+        const size_t plies = board->histList.size();
+        const uint64_t key = board->hashKey;
+        clone2Board();
+        if (board && (board->histList.size() != plies || board->hashKey != key)) {
+            if (atEnd || showPlyCount() > boardPlyCount()) {
+                clearMoveDirections();
+                clone2ShowBoard(board);
+                showPieces();
+            }
+            setupGameResult();
+            onMoveReviewMade();
+        }
+    }
     updateSpecialString();
 }
 

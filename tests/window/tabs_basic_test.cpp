@@ -5,9 +5,11 @@
 #include <QTabWidget>
 
 #include "board/scene/scene.h"
+#include "board/item/boardg.h"
 #include "board/view/tabboard.h"
 #include "common/promptrecorder.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -111,6 +113,33 @@ TEST_F(TabsTest, ATabWithMovesNotSavedIsClosedOnlyWhenTheUserSaysSo)
     part("actionCloseTab")->trigger();
     EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 4);
     EXPECT_EQ(tabs()->count(), 0);
+}
+
+// A game goes on while its tab is behind another (an engine answers there):
+// back in front, the tab shows the move, at the end of the game.
+TEST_F(TabsTest, ATabBroughtBackShowsTheMovesMadeMeanwhile)
+{
+    open();
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves e2e4", -1, true),
+              nullptr);
+    QWidget* behind = tabs()->currentWidget();
+    Scene* scene = qobject_cast<Scene*>(window->mainScene());
+    ASSERT_NE(scene, nullptr);
+    quorvel::Game* game = window->mainGame();
+    part("actionNewTab")->trigger();
+    ASSERT_NE(tabs()->currentWidget(), behind);
+
+    ASSERT_TRUE(game->make(quorvel::Move(1, 18), ""));   // 1... Nc6, made while the tab is behind
+    QCoreApplication::processEvents();
+    tabs()->setCurrentWidget(behind);
+    ASSERT_EQ(window->mainScene(), scene);
+    EXPECT_TRUE(windowtest::waitFor([scene] { return quorvel::plyCount(scene->getShowBoard()) == 2; }, 5000))
+        << quorvel::plyCount(scene->getShowBoard());
+    EXPECT_EQ(quorvel::plyCount(scene->getBoard()), 2);
+    EXPECT_FALSE(scene->canGoNext());
+    // The picture: the knight stands on c6, b8 is empty.
+    EXPECT_NE(scene->getBoardG()->pieceAt(18), nullptr);
+    EXPECT_EQ(scene->getBoardG()->pieceAt(1), nullptr);
 }
 
 TEST_F(TabsTest, RecentTabActionsFollowTheTabs)
