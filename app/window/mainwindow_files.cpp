@@ -437,7 +437,7 @@ bool BaseWindow::mayGiveUpMainGame(bool closing)
     const std::pair<size_t, uint64_t> mark = gameMark(game);
     const bool inProgress = game->isPlaying() && !game->isGameOver() && hasEnginePlayer(game);
     const QString text = inProgress ? tr("The game on the board is still being played.")
-                                    : tr("The game on the board has moves that are not saved.");
+                                    : tr("The game on the board has changes that are not saved.");
     switch (prompts::saveDiscardCancel(this, tr("Keep the game?"), text + "\n" + tr("Save it first?"))) {
     case prompts::Keep::save: {
         const int id = game->getIdNumber();
