@@ -401,18 +401,17 @@ void Scene::updateAfterConnecting()
 {
     // A tab behind another takes in no moves (its scene is not connected):
     // its board catches up with the game before it is shown again.
+    // A view that follows the game goes to its last move; one that looks at
+    // an earlier move stays there.
     Game* g = game.load();
-    if (g && g->getBoard() && board && showBoard && gameType < 7) {
-        const bool atEnd = !isShowBehind();
-        const size_t plies = board->histList.size();
-        const uint64_t key = board->hashKey;
+    if (g && g->getBoard() && board && showBoard && gameType < 7 && !variationMode) {
         clone2Board();
-        if (board && (board->histList.size() != plies || board->hashKey != key)) {
-            if (atEnd || showPlyCount() > boardPlyCount()) {
-                clearMoveDirections();
-                clone2ShowBoard(board);
-                showPieces();
-            }
+        const bool ahead = showPlyCount() > boardPlyCount();
+        const bool missed = followGame && (showPlyCount() != boardPlyCount() || showBoard->hashKey != board->hashKey);
+        if (board && (ahead || missed)) {
+            clearMoveDirections();
+            clone2ShowBoard(board);
+            showPieces();
             setupGameResult();
             onMoveReviewMade();
         }
