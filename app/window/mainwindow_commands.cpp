@@ -134,6 +134,10 @@ void BaseWindow::resetGame()
         scene = sceneOf(mainTabBoard());
         game = mainGame();
         if (startFen.isEmpty() || !scene || !game || game->getGameType() != quorvel::GameType::normal) return;
+    } else if (!mayGiveUpMainGame()) {
+        // The game on the board is replaced in place: not without a word
+        // while it is played on or has changes not saved.
+        return;
     }
     if (startFen.isEmpty()) {
         scene->createGame(game->getBoard()->variant, SceneBasic::createWithSamePlayers, QString(),

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -164,12 +165,32 @@ int gamesIn(QFile& file, QByteArray& bytes)
     return count;
 }
 
-// Plies and last position key of a game's board, read under its lock.
+// Plies and a key of what the user can change in a game: the last position,
+// the comments and symbols of every move and the extra header tags. A comment
+// typed since the last save counts as unsaved, as a move does.
 std::pair<size_t, uint64_t> gameMark(const quorvel::Game* game)
 {
     std::pair<size_t, uint64_t> mark{0, 0};
-    if (game && game->getBoard())
-        quorvel::withBoardLocked(game->getBoard(), [&mark](quorvel::BoardCore& b) { mark = {b.histList.size(), b.hashKey}; });
+    if (!game || !game->getBoard()) return mark;
+    uint64_t key = 0;
+    const auto mix = [&key](uint64_t value) { key = (key ^ value) * 1099511628211ull + 0x9e3779b97f4a7c15ull; };
+    const std::hash<std::string> text;
+    quorvel::withBoardLocked(game->getBoard(), [&](quorvel::BoardCore& b) {
+        mark.first = b.histList.size();
+        mix(b.hashKey);
+        mix(text(b.gameComment));
+        for (const quorvel::Hist& hist : b.histList) {
+            mix(text(hist.comment));
+            mix(text(hist.leadComment));
+            mix(static_cast<uint64_t>(hist.mes));
+            for (const uint8_t nag : hist.nags) mix(nag);
+        }
+    });
+    for (const quorvel::PGNTagValue& tag : game->getPgnTagValues()) {
+        mix(static_cast<uint64_t>(tag.tag));
+        mix(text(tag.value));
+    }
+    mark.second = key;
     return mark;
 }
 
@@ -416,7 +437,7 @@ bool BaseWindow::mayGiveUpMainGame(bool closing)
     const std::pair<size_t, uint64_t> mark = gameMark(game);
     const bool inProgress = game->isPlaying() && !game->isGameOver() && hasEnginePlayer(game);
     const QString text = inProgress ? tr("The game on the board is still being played.")
-                                    : tr("The game on the board has moves that are not saved.");
+                                    : tr("The game on the board has changes that are not saved.");
     switch (prompts::saveDiscardCancel(this, tr("Keep the game?"), text + "\n" + tr("Save it first?"))) {
     case prompts::Keep::save: {
         const int id = game->getIdNumber();

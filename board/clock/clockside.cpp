@@ -10,6 +10,7 @@
 
 #include <mutex>
 
+#include "board/clock/clocknamelabel.h"
 #include "board/scene/scenebasic.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
@@ -107,7 +108,7 @@ ClockSide::ClockSide(QWidget* parent, Side side_, BoardPurpose purpose_, bool bo
     marker = new ClickableLabel(this);
     marker->setFixedSize(12, 12);
     marker->setStyleSheet("border:1px solid black");
-    nameLbl = new QLabel(this);
+    nameLbl = new ClockNameLabel(this);
     nameLbl->setObjectName("nameLabel");
     // Names come from engines, servers and the user: never read as mark-up.
     nameLbl->setTextFormat(Qt::PlainText);

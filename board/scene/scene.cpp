@@ -399,6 +399,23 @@ bool Scene::verifyGame(const Game* g) const
 
 void Scene::updateAfterConnecting()
 {
+    // A tab behind another takes in no moves (its scene is not connected):
+    // its board catches up with the game before it is shown again.
+    // A view that follows the game goes to its last move; one that looks at
+    // an earlier move stays there.
+    Game* g = game.load();
+    if (g && g->getBoard() && board && showBoard && gameType < 7 && !variationMode) {
+        clone2Board();
+        const bool ahead = showPlyCount() > boardPlyCount();
+        const bool missed = followGame && (showPlyCount() != boardPlyCount() || showBoard->hashKey != board->hashKey);
+        if (board && (ahead || missed)) {
+            clearMoveDirections();
+            clone2ShowBoard(board);
+            showPieces();
+            setupGameResult();
+            onMoveReviewMade();
+        }
+    }
     updateSpecialString();
 }
 

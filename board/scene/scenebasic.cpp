@@ -117,6 +117,16 @@ void SceneBasic::cloneBoards()
     clone2ShowBoard(board);
 }
 
+void SceneBasic::reloadBoardsKeepingView()
+{
+    const bool behind = isShowBehind();
+    const int ply = showPlyCount();
+    cloneBoards();
+    // The copy starts at the game's last move, while the picture still shows
+    // the old ply: next and previous would step from the wrong place.
+    if (behind) goMoveAtPly(ply);
+}
+
 bool SceneBasic::updateVariant(quorvel::ChessVariant variant)
 {
     Game* g = game;

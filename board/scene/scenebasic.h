@@ -68,6 +68,9 @@ public:
     quorvel::BoardCore* clone2Board();
     quorvel::BoardCore* clone2ShowBoard(const quorvel::BoardCore* source);
     void cloneBoards();
+    // Refreshes the copies after the game's records were edited in place; a
+    // view standing behind the last move stays on its ply.
+    void reloadBoardsKeepingView();
     bool updateVariant(quorvel::ChessVariant variant);
     void addNewPiece(quorvel::Piece piece, int square);
     void showPieces();

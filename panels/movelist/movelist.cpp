@@ -144,7 +144,7 @@ void MoveList::editComment()
             target.mes = copy.mes;
         }
     });
-    s->cloneBoards();
+    s->reloadBoardsKeepingView();
     setupMoveList();
 }
 

@@ -1,6 +1,7 @@
 // The clocks: which sides a widget has, how a side lays out, the time text
 // and its blinking colon, what a tick shows for each kind of game, the
 // comment line and the dock's content.
+#include <QCoreApplication>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -202,6 +203,33 @@ TEST_F(ClockTest, OnlyARunningClockBlinksAndAnOverGameHasNobodyToMove)
         EXPECT_EQ(clock->blackSide()->toMoveState(), 2);
         EXPECT_EQ(clock->whiteSide()->textColor(), QColor(c.whiteToMove == 0 ? Qt::white : Qt::black));
     }
+}
+
+// A long name does not widen the clock (and with it the window): it gives way
+// to the time beside it, which keeps its whole width, with room between them.
+TEST_F(ClockTest, ALongNameGivesWayToTheTime)
+{
+    attached("e2e4");
+    setClock(Side::white, TimeControlMode::standard, 100);
+    setClock(Side::black, TimeControlMode::standard, 100);
+    const QString name = "Alexander Alexandrovich Alekhine-Ivanchuk von Featherstonehaugh";
+    settings->settings->setValue("logo/name_human", name);
+    clock->doTick();
+    ClockSide* white = clock->whiteSide();
+    EXPECT_EQ(white->nameLabel()->text(), name);
+    const int nameWidth = white->nameLabel()->fontMetrics().horizontalAdvance(name);
+    EXPECT_LT(clock->minimumSizeHint().width(), nameWidth);
+    // The preferred width has the name whole and a blank before the time.
+    EXPECT_GT(white->nameLabel()->sizeHint().width(), nameWidth);
+
+    clock->resize(qMax(clock->minimumSizeHint().width(), 360), clock->sizeHint().height());
+    QCoreApplication::processEvents();
+    const QRect nameRect = white->nameLabel()->geometry();
+    const QRect timeRect = white->timeLabel()->geometry();
+    EXPECT_FALSE(nameRect.intersects(timeRect));
+    EXPECT_GE(timeRect.width(), white->timeLabel()->sizeHint().width());
+    EXPECT_LT(nameRect.width(), nameWidth);
+    EXPECT_LE(white->geometry().right(), clock->width());
 }
 
 TEST_F(ClockTest, DepthGamesShowNamesButNoTime)

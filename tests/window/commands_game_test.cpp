@@ -18,6 +18,7 @@
 #include "board/scene/scene.h"
 #include "common/formchild.h"
 #include "common/modalanswer.h"
+#include "common/promptrecorder.h"
 #include "core/board/boardcore.h"
 #include "dialogs/chess960/chess960positionselectordlg.h"
 #include "dialogs/chess960/chess960positionselectorwidget.h"
@@ -107,6 +108,30 @@ TEST_F(CommandsGameTest, ResetRestartsANormalGameInPlace)
     EXPECT_NE(window->mainGame()->getIdNumber(), oldId);
     ASSERT_EQ(log.count(CustomEventType::gameOpened), 1);
     EXPECT_TRUE(log.events.contains(qMakePair(int(CustomEventType::gameOpened), window->mainGame()->getIdNumber())));
+}
+
+// Reset over a game with a move not saved asks first, as opening a file
+// over it does: Cancel keeps the game, Discard restarts it.
+TEST_F(CommandsGameTest, ResetOverAGameNotSavedAsksFirst)
+{
+    loadMoves("position startpos moves e2e4 e7e5");
+    ASSERT_TRUE(window->mainGame()->make(quorvel::Move(62, 45), ""));   // 2. Nf3, not saved
+    const int idNumber = window->mainGame()->getIdNumber();
+    qvgtest::PromptRecorder recorder;
+    recorder.keepAnswer = prompts::Keep::cancel;
+    part("actionReset")->trigger();
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 1);
+    EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber);
+    EXPECT_EQ(window->mainGame()->getBoard()->histList.size(), 3u);
+
+    recorder.keepAnswer = prompts::Keep::discard;
+    part("actionReset")->trigger();
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 2);
+    EXPECT_NE(window->mainGame()->getIdNumber(), idNumber);
+    EXPECT_EQ(window->mainGame()->getBoard()->histList.size(), 0u);
+    // A game with nothing to lose restarts without a word.
+    part("actionReset")->trigger();
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 2);
 }
 
 TEST_F(CommandsGameTest, Chess960ResetStartsFromThePositionChosen)

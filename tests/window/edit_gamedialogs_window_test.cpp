@@ -202,6 +202,50 @@ TEST_F(GameDialogsWindowTest, TheMoveListsSymbolEditorAndTheRemoverRunTheirDialo
     EXPECT_TRUE(remover);
 }
 
+// A symbol set on a move in the middle of a game: the view stays on that move,
+// so next steps on from it; set on the last move, the view stays at the end.
+TEST_F(GameDialogsWindowTest, TheViewStaysOnTheMoveWhoseSymbolWasSet)
+{
+    SceneBasic* scene = main->newGameWithContent(
+        quorvel::ChessVariant::standard,
+        "[Event \"E\"]\n[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 2. Nf3 {out} Nc6 3. Bc4 Bc5 *\n", -1, true);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(windowtest::waitFor([&] { return quorvel::plyCount(scene->getShowBoard()) == 6; }, 10000));
+    MoveList* list = nullptr;
+    for (MoveList* candidate : main->findChildren<MoveList*>()) {
+        if (!candidate->hasOwnScene()) list = candidate;
+    }
+    ASSERT_NE(list, nullptr);
+    qvgtest::PromptRecorder prompts;
+    prompts.onDialog = [](QDialog* dialog) {
+        auto symbols = qobject_cast<MoveEvaluationSymbolDlg*>(dialog);
+        if (!symbols) return int(QDialog::Rejected);
+        symbols->findChild<QRadioButton*>("goodRadioButton")->click();
+        symbols->accept();
+        return symbols->result();
+    };
+    const std::string fenAt3 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b";
+    struct Case { int ply; int afterNext; };
+    for (const Case c : {Case{3, 4}, Case{6, 6}}) {
+        SCOPED_TRACE(c.ply);
+        main->goMoveAtPly(c.ply);
+        ASSERT_EQ(quorvel::plyCount(scene->getShowBoard()), c.ply);
+        list->editComment();
+        const std::vector<quorvel::Hist> history = quorvel::historyCopy(scene->getGame()->getBoard());
+        ASSERT_EQ(history.size(), 6u);
+        EXPECT_EQ(history[static_cast<size_t>(c.ply - 1)].mes, quorvel::MoveEvaluationSymbol::good);
+        EXPECT_EQ(quorvel::plyCount(scene->getShowBoard()), c.ply);
+        if (c.ply == 3) {
+            const std::string fen = scene->getShowBoard()->getFen(false, false);
+            EXPECT_EQ(fen.rfind(fenAt3, 0), 0u) << fen;
+        }
+        main->goNext();
+        EXPECT_TRUE(windowtest::waitFor([&] { return quorvel::plyCount(scene->getShowBoard()) == c.afterNext; }, 10000))
+            << quorvel::plyCount(scene->getShowBoard());
+    }
+    EXPECT_EQ(quorvel::historyCopy(scene->getGame()->getBoard())[2].comment, "out");
+}
+
 // ---- with Stockfish ----
 
 class GameDialogsStockfishTest : public GameDialogsWindowTest {

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "game/model/game.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/settings/settings.h"
@@ -423,6 +425,40 @@ TEST_F(FilesContentTest, AGameWithUnsavedMovesIsReplacedOnlyWhenTheUserSaysSo)
               nullptr);
     EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 3);
     EXPECT_EQ(plies(), 1u);
+}
+
+// A comment, a symbol or a header tag changed since the game was opened or
+// saved is the user's work as a move is: the game is not replaced unasked.
+TEST_F(FilesContentTest, AGameWithUnsavedAnnotationsIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const struct {
+        const char* name;
+        std::function<void(quorvel::Game&)> edit;
+    } edits[] = {
+        {"comment", [](quorvel::Game& g) { quorvel::withBoardLocked(g.getBoard(), [](quorvel::BoardCore& b) { b.histList[1].comment = "gut"; }); }},
+        {"symbol", [](quorvel::Game& g) { quorvel::withBoardLocked(g.getBoard(), [](quorvel::BoardCore& b) { b.histList[2].mes = quorvel::MoveEvaluationSymbol::good; }); }},
+        {"game comment", [](quorvel::Game& g) { quorvel::withBoardLocked(g.getBoard(), [](quorvel::BoardCore& b) { b.gameComment = "Vorwort"; }); }},
+        {"tag", [](quorvel::Game& g) { g.setPgnTagValues({{quorvel::PGNTag::Annotator, "Me"}}); }},
+    };
+    qvgtest::PromptRecorder recorder;
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, onePgn, -1, true), nullptr);
+        const int asked = recorder.count(prompts::Kind::saveQuestion);
+        e.edit(*window->mainGame());
+        recorder.keepAnswer = prompts::Keep::cancel;
+        EXPECT_EQ(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, true),
+                  nullptr);
+        EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), asked + 1);
+        EXPECT_EQ(plies(), 3u);
+        // Saved, it gives way at once.
+        ASSERT_TRUE(window->saveGame(QString::fromStdString(dir.file("kept.pgn"))));
+        window->markMainGameKept();
+        EXPECT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, true),
+                  nullptr);
+        EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), asked + 1);
+        EXPECT_EQ(plies(), 1u);
+    }
 }
 
 TEST_F(FilesContentTest, OpenCommandReportsAnUnreadableFile)

@@ -4,10 +4,13 @@
 #include <QPointer>
 #include <QTabWidget>
 
+#include "board/item/boardg.h"
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
+#include "common/modalanswer.h"
 #include "common/promptrecorder.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -111,6 +114,48 @@ TEST_F(TabsTest, ATabWithMovesNotSavedIsClosedOnlyWhenTheUserSaysSo)
     part("actionCloseTab")->trigger();
     EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 4);
     EXPECT_EQ(tabs()->count(), 0);
+}
+
+// A game goes on while its tab is behind another (an engine answers there,
+// or mates): back in front, the tab shows the move, at the end of the game.
+TEST_F(TabsTest, ATabBroughtBackShowsTheMovesMadeMeanwhile)
+{
+    open();
+    const struct {
+        const char* start;
+        quorvel::Move move;
+        int moved;   // the square the piece stands on after it
+        int left;    // the square it left
+    } cases[] = {
+        {"position startpos moves e2e4", quorvel::Move(1, 18), 18, 1},                 // 1... Nc6
+        {"position startpos moves f2f3 e7e5 g2g4", quorvel::Move(3, 39), 39, 3},       // 2... Qh4#
+    };
+    // Each case replaces the last one's game, which has a move not saved.
+    qvgtest::PromptRecorder recorder;
+    recorder.keepAnswer = prompts::Keep::discard;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, c.start, -1, true), nullptr);
+        QWidget* behind = tabs()->currentWidget();
+        Scene* scene = qobject_cast<Scene*>(window->mainScene());
+        ASSERT_NE(scene, nullptr);
+        quorvel::Game* game = window->mainGame();
+        const int plies = quorvel::plyCount(game->getBoard()) + 1;
+        part("actionNewTab")->trigger();
+        ASSERT_NE(tabs()->currentWidget(), behind);
+
+        ASSERT_TRUE(game->make(c.move, ""));
+        qvgtest::spin(100);
+        tabs()->setCurrentWidget(behind);
+        ASSERT_EQ(window->mainScene(), scene);
+        EXPECT_TRUE(windowtest::waitFor([&] { return quorvel::plyCount(scene->getShowBoard()) == plies; }, 5000))
+            << quorvel::plyCount(scene->getShowBoard());
+        EXPECT_EQ(quorvel::plyCount(scene->getBoard()), plies);
+        EXPECT_FALSE(scene->canGoNext());
+        // The picture: the piece stands where it went, not where it was.
+        EXPECT_NE(scene->getBoardG()->pieceAt(c.moved), nullptr);
+        EXPECT_EQ(scene->getBoardG()->pieceAt(c.left), nullptr);
+    }
 }
 
 TEST_F(TabsTest, RecentTabActionsFollowTheTabs)
