@@ -146,7 +146,7 @@ void RemoveComputerInfoDlg::accept()
     });
     // The board's lock is released before the scene and the bus are called.
     if (changes > 0) {
-        if (SceneBasic* scene = WindowServices::currentMainScene()) scene->cloneBoards();
+        if (SceneBasic* scene = WindowServices::currentMainScene()) scene->reloadBoardsKeepingView();
         CustomEventMng::doEmitCustomEvent(CustomEventType::moveListContentChanged, 0);
     }
     QDialog::accept();

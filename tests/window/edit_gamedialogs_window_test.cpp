@@ -246,6 +246,33 @@ TEST_F(GameDialogsWindowTest, TheViewStaysOnTheMoveWhoseSymbolWasSet)
     EXPECT_EQ(quorvel::historyCopy(scene->getGame()->getBoard())[2].comment, "out");
 }
 
+// Removing the moves' comments from the middle of a game keeps the view
+// on its move, so next steps on from there.
+TEST_F(GameDialogsWindowTest, RemovingInfoKeepsTheViewOnItsMove)
+{
+    SceneBasic* scene = main->newGameWithContent(
+        quorvel::ChessVariant::standard,
+        "[Event \"E\"]\n[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 2. Nf3 {out} Nc6 3. Bc4 Bc5 *\n", -1, true);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(windowtest::waitFor([&] { return quorvel::plyCount(scene->getShowBoard()) == 6; }, 10000));
+    qvgtest::PromptRecorder prompts;
+    prompts.onDialog = [](QDialog* dialog) {
+        auto remover = qobject_cast<RemoveComputerInfoDlg*>(dialog);
+        if (!remover) return int(QDialog::Rejected);
+        for (QCheckBox* box : remover->findChildren<QCheckBox*>()) box->setChecked(true);
+        remover->accept();
+        return remover->result();
+    };
+    main->goMoveAtPly(3);
+    ASSERT_EQ(quorvel::plyCount(scene->getShowBoard()), 3);
+    main->removeComputerInfo();
+    EXPECT_EQ(quorvel::historyCopy(scene->getGame()->getBoard())[2].comment, "");
+    EXPECT_EQ(quorvel::plyCount(scene->getShowBoard()), 3);
+    main->goNext();
+    EXPECT_TRUE(windowtest::waitFor([&] { return quorvel::plyCount(scene->getShowBoard()) == 4; }, 10000))
+        << quorvel::plyCount(scene->getShowBoard());
+}
+
 // ---- with Stockfish ----
 
 class GameDialogsStockfishTest : public GameDialogsWindowTest {
