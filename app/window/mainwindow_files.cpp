@@ -141,28 +141,17 @@ QString unreadMove(const std::string& text)
 }
 
 // Reads the file into bytes until its second game begins or it ends; the
-// number of games seen, up to two ("[Event" and no letter or digit after it).
+// number of games seen, up to two.
 int gamesIn(QFile& file, QByteArray& bytes)
 {
-    static const QByteArray tag("[Event");
-    int count = 0;
-    int from = 0;
-    while (true) {
+    quorvel::PgnGameCounter counter;
+    while (counter.games() < 2) {
         const QByteArray block = file.read(1 << 20);
         if (block.isEmpty()) break;
         bytes += block;
-        int at;
-        while ((at = bytes.indexOf(tag, from)) >= 0 && at + tag.size() < bytes.size()) {
-            from = at + tag.size();
-            const char next = bytes.at(from);
-            const bool alnum = (next >= '0' && next <= '9') || (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z');
-            if (!alnum && ++count >= 2) return count;
-        }
-        // A tag cut by the block's end is looked at again with the next one.
-        if (at >= 0) from = at;
-        else from = std::max(from, static_cast<int>(bytes.size()) - tag.size());
+        counter.feed(block.constData(), static_cast<size_t>(block.size()));
     }
-    return count;
+    return counter.games();
 }
 
 // Plies and a key of what the user can change in a game: the last position,

@@ -3,6 +3,7 @@
 #include "core/text/pgnreader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -450,44 +451,75 @@ void callFinal(BoardCore* board, const PositionCallback& callback, const PgnReco
 
 }  // namespace
 
+void PgnGameCounter::feed(const char* data, size_t size)
+{
+    static const char tag[] = "[Event";
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '\n' || c == '\r') {
+            endLine();
+            continue;
+        }
+        if (eventPending) {
+            eventPending = false;
+            if (!isAlnum(static_cast<unsigned char>(c))) ++events;
+        }
+        if (c == tag[eventMatched]) {
+            if (++eventMatched == 6) {
+                eventPending = true;
+                eventMatched = 0;
+            }
+        } else {
+            eventMatched = c == '[' ? 1 : 0;
+        }
+        if (!first) {
+            if (c != ' ' && c != '\t') first = c;
+        } else if (!second) {
+            second = c;
+        }
+    }
+}
+
+void PgnGameCounter::endLine()
+{
+    // "[Event" that ends its line names no tag.
+    eventPending = false;
+    eventMatched = 0;
+    if (first) {
+        const bool tagLine = first == '[' && std::isalpha(static_cast<unsigned char>(second));
+        if (tagLine && afterMoves) ++tagBlocks;
+        afterMoves = !tagLine;
+    }
+    first = second = 0;
+}
+
+int PgnGameCounter::games() const
+{
+    PgnGameCounter ended = *this;
+    ended.endLine();
+    return std::min(2, std::max(ended.events, ended.tagBlocks));
+}
+
 int checkMultiGamesWithContent(const std::string& content)
 {
-    int count = 0;
-    size_t pos = 0;
-    while ((pos = content.find("[Event", pos)) != std::string::npos) {
-        size_t after = pos + 6;
-        if (after < content.size() && !isAlnum(static_cast<unsigned char>(content[after]))) {
-            if (++count >= 2) return 2;
-        }
-        pos = after;
-    }
-    return count;
+    PgnGameCounter counter;
+    counter.feed(content.data(), content.size());
+    return counter.games();
 }
 
 int checkMultiGames(const std::string& path)
 {
     // Opening a pipe or a device would wait for a writer.
     if (!isRegularFile(path)) return 0;
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
-    int count = 0;
-    std::string line;
-    while (std::getline(in, line)) {
-        // Lines ended by CR alone (old Mac files) are lines too.
-        for (size_t start = 0; start < line.size();) {
-            size_t end = line.find('\r', start);
-            if (end == std::string::npos) end = line.size();
-            size_t pos = line.find("[Event", start);
-            if (pos != std::string::npos && pos < end) {
-                size_t after = pos + 6;
-                if (after < end && !isAlnum(static_cast<unsigned char>(line[after]))) {
-                    if (++count >= 2) return 2;
-                }
-            }
-            start = end + 1;
-        }
+    PgnGameCounter counter;
+    char block[1 << 16];
+    while (in && counter.games() < 2) {
+        in.read(block, sizeof block);
+        counter.feed(block, static_cast<size_t>(in.gcount()));
     }
-    return count;
+    return counter.games();
 }
 
 std::string moveTextResult(const char* text, size_t size)

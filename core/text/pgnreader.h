@@ -105,8 +105,29 @@ enum MoveListFlag : int32_t {
     oneByteCodes = 0x80         // byte-coded reader: one-byte codes, else two-byte codes
 };
 
-// Game counts of a PGN text or file by their Event tags, up to two:
-// 0 none, 1 one game, 2 two or more. A file that cannot be opened gives 0.
+// Game counts of PGN text, up to two: 0 none, 1 one game, 2 two or more. A
+// game is counted at each Event tag, or at a line of tags that follows move
+// text or opens the text (files of opening lines have no Event tags); the
+// larger count holds. Fed in pieces of any size.
+class PgnGameCounter {
+public:
+    void feed(const char* data, size_t size);
+    // The count once the text has ended.
+    int games() const;
+
+private:
+    void endLine();
+
+    int events = 0;
+    int tagBlocks = 0;
+    int eventMatched = 0;        // bytes of "[Event" matched so far
+    bool eventPending = false;   // "[Event" seen: the next byte of the line decides
+    char first = 0;              // the line's first byte other than a blank, and the one after it
+    char second = 0;
+    bool afterMoves = true;      // move text since the last tag line; the text's start counts as such
+};
+
+// The counts of a text and of a file (a file that cannot be opened gives 0).
 int checkMultiGamesWithContent(const std::string& content);
 int checkMultiGames(const std::string& path);
 

@@ -531,7 +531,9 @@ TEST(PgnReader, MoveTextResult)
 
 TEST(PgnReader, CheckMultiGames)
 {
-    EXPECT_EQ(checkMultiGamesWithContent("[EventDate \"x\"]"), 0);
+    // A text of tags counts as a game whichever tags they are.
+    EXPECT_EQ(checkMultiGamesWithContent("[EventDate \"x\"]"), 1);
+    EXPECT_EQ(checkMultiGamesWithContent("1. e4 e5 [EventDate \"x\"]"), 0);
     EXPECT_EQ(checkMultiGamesWithContent("[Event \"a\"]\n1. e4"), 1);
     EXPECT_EQ(checkMultiGamesWithContent("[Event \"a\"]\n[Event \"b\"]\n[Event \"c\"]"), 2);
     EXPECT_EQ(checkMultiGamesWithContent("x [Event"), 0);
@@ -543,6 +545,23 @@ TEST(PgnReader, CheckMultiGames)
     EXPECT_EQ(checkMultiGames(dir.file("mac.pgn")), 2);
     pgntest::writeFile(dir.file("one.pgn"), "[Event \"a\"]\r[EventDate \"b\"]\r\r1. e4 *\r");
     EXPECT_EQ(checkMultiGames(dir.file("one.pgn")), 1);
+    // Files of opening lines give their games no Event tags: a line of tags
+    // after move text begins a game, a comment line of brackets does not.
+    const struct { const char* text; int games; } blocks[] = {
+        {"{An ECO table}\n\n[ECO \"A00\"]\n[Opening \"Polish\"]\n\n1. b4 *\n\n[ECO \"A00\"]\n\n1. b4 Nh6 *\n", 2},
+        {"[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 {a\n[%clk 0:01:00] b} 2. Nf3 *\n", 1},
+        {"[Site \"s\"]\n[Event \"e\"]\n\n1. e4 *\n", 1},
+        {"1. e4 e5 *\n", 0},
+    };
+    for (const auto& b : blocks) {
+        EXPECT_EQ(checkMultiGamesWithContent(b.text), b.games) << b.text;
+        pgntest::writeFile(dir.file("b.pgn"), b.text);
+        EXPECT_EQ(checkMultiGames(dir.file("b.pgn")), b.games) << b.text;
+        // Fed a byte at a time, as a file read in blocks may cut it anywhere.
+        PgnGameCounter bytes;
+        for (const char* p = b.text; *p; ++p) bytes.feed(p, 1);
+        EXPECT_EQ(bytes.games(), b.games) << b.text;
+    }
     // A pipe named like a game file is no file: it would wait for a writer.
     ASSERT_EQ(::mkfifo(dir.file("pipe.pgn").c_str(), 0600), 0);
     EXPECT_EQ(checkMultiGames(dir.file("pipe.pgn")), 0);

@@ -289,6 +289,22 @@ TEST_F(FilesContentTest, OpenGameFileByItsKind)
     EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
 }
 
+// Games written without an Event tag (an opening table, a game typed by
+// hand): one opens on the board, several go to the database window.
+TEST_F(FilesContentTest, GamesWithoutEventTagsOpen)
+{
+    const QString one = writeFile("noevent.pgn", "[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 2. Nf3 *\n");
+    EXPECT_TRUE(window->openGame(one, false, false, false));
+    EXPECT_EQ(plies(), 3u);
+    EXPECT_TRUE(recording->dbCalls.isEmpty());
+
+    const QString table = writeFile("eco.pgn", "{An opening table}\n\n[ECO \"A00\"]\n[Opening \"Polish\"]\n\n1. b4 *\n\n"
+                                               "[ECO \"A00\"]\n[Opening \"Polish\"]\n\n1. b4 Nh6 *\n");
+    EXPECT_TRUE(window->openGame(table, false, false, false));
+    ASSERT_EQ(recording->dbCalls.size(), 1);
+    EXPECT_EQ(recording->dbCalls.first(), qMakePair(table, true));
+}
+
 // A database of games of gigabytes (here a sparse file past what one read
 // can hold) goes to the database window: only its start is read to tell a
 // second game. A tag cut by the end of a read block still counts.
