@@ -109,6 +109,9 @@ EvalTableWidget::EvalTableWidget(bool anyGame, QWidget* parent)
     ui.tableView->setItemDelegate(delegate);
     languageChange();
     for (int c = 0; c < EvalTableModel::columnTotal; c++) ui.tableView->setColumnWidth(c, 40);
+    // The engines of the engines file are loaded before the window is built:
+    // no change of the list will tell this table of them.
+    setupEngineComboBox();
 
     connect(model, &MyAbstractTableModel::signalRefresh, model, qOverload<>(&MyAbstractTableModel::refresh));
     connect(ui.colorLabel, &ClickableLabel::clicked, this, &EvalTableWidget::colorPickup);

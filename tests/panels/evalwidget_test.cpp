@@ -47,6 +47,18 @@ protected:
     std::vector<std::string> names;
 };
 
+// A later start finds its engines loaded from the engines file before the
+// docks are built: a new table lists them without waiting for a change.
+TEST_F(EvalDockGroups, ANewTableListsTheEnginesAlreadyConfigured)
+{
+    addConfigs({"listed-one", "listed-two"});
+    EvalTableWidget table(false, nullptr);
+    auto* box = table.findChild<QComboBox*>("engineComboBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->findText("listed-one"), 0);
+    EXPECT_GE(box->findText("listed-two"), 0);
+}
+
 TEST_F(EvalDockGroups, AGroupOfThreeEnginesShowsThreeTablesWithTheGroupsSide)
 {
     addConfigs({"trio-a", "trio-b", "trio-c"});
