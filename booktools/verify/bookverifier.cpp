@@ -273,6 +273,9 @@ void BookVerifier::verifyBook_polyglot(const QString& path)
     while (working && busy()) {
         if (!waitStep(std::chrono::seconds(2), busy)) break;
     }
+    // An engine that stopped during the last wait ended its search without
+    // an answer: the run says so, not that it verified everything.
+    if (working) watchEngines();
     printStats(true);
     if (const QString failure = engineFailure(); !failure.isEmpty())
         endWithError(QStringLiteral("Error: ") + failure);
