@@ -58,7 +58,6 @@ bool isKnownTag(const QString& name, int& index)
     return index >= 0;
 }
 
-// Bytes 1-32 at the front are skipped.
 // Whether a Variant tag's value names the variant: a name read as none of
 // ours (Crazyhouse, Atomic, Three-check) is another variant, not chess.
 bool namesVariant(const char* value, quorvel::ChessVariant variant)
@@ -73,6 +72,7 @@ bool namesVariant(const char* value, quorvel::ChessVariant variant)
     return false;
 }
 
+// Bytes 1-32 at the front are skipped.
 char* skipBlank(char* s)
 {
     while (*s > 0 && static_cast<unsigned char>(*s) <= 32) ++s;

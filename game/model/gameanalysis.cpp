@@ -14,7 +14,6 @@
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
 #include "engine/pool/playermng.h"
-#include "engine/wb/wbengine.h"
 #include "game/errors/errormanager.h"
 #include "game/model/game.h"
 
@@ -71,30 +70,6 @@ BoardCore* lineCopy(BoardCore* target, const BoardCore* source, const std::vecto
         if (!target->checkMake(h, true)) break;
     }
     return target;
-}
-
-// A WinBoard engine keeps a board of its own, on which its answer stands
-// and which the walk never reaches: its answer is taken back and the plies
-// the copy moved since it held `before` are told to it, so that its next
-// search is of the copy's position. Other engines are sent the whole
-// position with each search.
-void tellWinBoardEnginesTheWalk(CompPlayer* analyser, const BoardCore* copy, int before)
-{
-    if (!analyser || !copy) return;
-    std::vector<Hist> made;
-    int after = 0;
-    {
-        std::lock_guard<std::mutex> guard(copy->dataMutex);
-        after = static_cast<int>(copy->histList.size());
-        if (after > before) made.assign(copy->histList.begin() + before, copy->histList.end());
-    }
-    for (int i = 0; i < analyser->getEngineCount(); ++i) {
-        auto engine = dynamic_cast<WbEngine*>(analyser->getEngineAt(i));
-        if (!engine) continue;
-        engine->takeBack();
-        for (int k = after; k < before; ++k) engine->takeBack();
-        for (const Hist& h : made) engine->oppositeMadeMove(h.move, h.moveString);
-    }
 }
 
 // The game whose analyser's answer this thread is walking on with: the
@@ -363,7 +338,6 @@ void Game::analysis_takeAnswer(const Move& move, const std::string& moveText, do
     if (analysis_next(move, moveText, elapsed)) {
         // Not when the window stopped the analysis while this answer was walked on.
         if (gameType.load() != GameType::wholeGameAnalysis || getAnalyser() != walker) return;
-        tellWinBoardEnginesTheWalk(walker, copy, plies);
         startThinking();
     } else {
         analysis_stop();
