@@ -108,6 +108,30 @@ TEST_F(SafeUnzipTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten)
     }
 }
 
+// The target folder holds the user's own files: an archive's file named
+// like one of its folders does not take the folder's contents with it.
+TEST_F(SafeUnzipTest, AFileNamedLikeAFolderOfTheTargetIsRefused)
+{
+    ASSERT_TRUE(QDir().mkpath(target() + "/engine/books"));
+    QFile mine(target() + "/engine/books/mine.bin");
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("my book");
+    mine.close();
+    for (const char* entries : {R"([("engine/books", 0o100644, "x")])",
+                                R"([("engine/run", 0o100755, "x"), ("engine/books", 0o100644, "x")])",
+                                R"([("engine", 0o100644, "x")])"}) {
+        const UnzipResult result = unzipArchiveSafely(pyZip("clash.zip", entries), target());
+        EXPECT_FALSE(result.error.isEmpty()) << entries;
+        EXPECT_TRUE(result.paths.isEmpty()) << entries;
+        EXPECT_EQ(filesOutsideArchives(), QStringList({"target/engine/books/mine.bin"})) << entries;
+    }
+    // Beside the folder, the same archive's other files still go in.
+    const UnzipResult ok = unzipArchiveSafely(pyZip("fine.zip", R"([("engine/run", 0o100755, "x")])"), target());
+    EXPECT_TRUE(ok.error.isEmpty()) << ok.error.toStdString();
+    EXPECT_TRUE(QFile::exists(target() + "/engine/books/mine.bin"));
+    EXPECT_TRUE(QFile::exists(target() + "/engine/run"));
+}
+
 TEST_F(SafeUnzipTest, DamagedOrNonArchivesAreRefused)
 {
     QFile text(root() + "/page.zip");
