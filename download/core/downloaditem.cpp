@@ -101,6 +101,8 @@ DownloadItem::~DownloadItem()
         reply->abort();
         reply->deleteLater();
     }
+    // A piece on its way when the program quits is no file of the user's.
+    removePart();
 }
 
 Json::Value DownloadItem::saveToJson() const

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -382,6 +383,19 @@ TEST_F(DownloadItemWebTest, StopUnwritableFolderAndFullDisk)
     EXPECT_EQ(noFolder->status, DownloadStatus::none);
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.seen.front().text, "Path of saving folder is empty");
+}
+
+// The program quits while an item downloads: the list's items go with the
+// manager, and the piece on its way leaves nothing in the user's folder.
+TEST_F(DownloadItemWebTest, QuittingMidDownloadLeavesNoPiece)
+{
+    DownloadItem* slow = addItem(DownloadPurpose::database, mock->httpUrl("/silent/dl/db.zip"), ".kelbo.db3",
+                                 sha("db.zip"));
+    slow->doDownload();
+    ASSERT_TRUE(QFile::exists(savedFolder() + "/db.zip.part"));
+    dltest::waitFor([&]() { return false; }, 300);
+    mng.reset();
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 // A piece the system writes only in part: the rest fails with the system's
