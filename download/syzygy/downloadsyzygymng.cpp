@@ -40,7 +40,20 @@ DownloadSyzygyMng::DownloadSyzygyMng() = default;
 DownloadSyzygyMng::~DownloadSyzygyMng()
 {
     verifier.reset();
-    for (Transfer* transfer : transfers) delete transfer;
+    for (auto it = transfers.begin(); it != transfers.end(); ++it) {
+        Transfer* transfer = it.value();
+        // At program exit the managers and their transfers have gone with
+        // the application; otherwise they are ended here.
+        if (transfer->slot < managers.size() && managers[transfer->slot]) {
+            it.key()->disconnect(this);
+            it.key()->abort();
+            it.key()->deleteLater();
+        }
+        // A table cut short is no file to keep in the tablebase folder.
+        transfer->tmp->close();
+        transfer->tmp->remove();
+        delete transfer;
+    }
 }
 
 QString DownloadSyzygyMng::destinationFolder()

@@ -253,6 +253,23 @@ TEST_F(SyzygyDownloadTest, DamagedTableIsRefusedAndStaysSelected)
     EXPECT_EQ(flagsOf("KQvK"), int(TB::SyzygySelected));
 }
 
+// The program quits mid-run: the tables on their way leave no ".tmp" file
+// in the tablebase folder.
+TEST_F(SyzygyDownloadTest, QuittingMidRunLeavesNoPieces)
+{
+    qvgtest::TempDir root;
+    dltest::WebMock web(QString::fromStdString(root.path()));
+    TB::syzygyAllVec_addFlagWithName("KQvK", TB::SyzygySelected);
+    auto other = std::make_unique<DownloadSyzygyMng>();
+    other->baseUrl = web.httpUrl("/silent/pub/syzygy");
+    other->concurrency = 2;
+    other->start();
+    EXPECT_EQ(destFiles(), QStringList({"KQvK.rtbw.tmp", "KQvK.rtbz.tmp"}));
+    other.reset();
+    EXPECT_EQ(destFiles(), QStringList());
+    dltest::waitFor([&]() { return false; }, 200);
+}
+
 // A mirror that takes the request and never answers does not hold the run:
 // the transfer is given up with the reason and the run ends.
 TEST_F(SyzygyDownloadTest, AMirrorThatNeverAnswersIsGivenUp)
