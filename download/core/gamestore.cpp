@@ -25,7 +25,7 @@ GameStoreResult buildNewDatabase(const QString& pgnPath, const QString& dbPath, 
     builder.isRunning = false;
     result.games = builder.gameCnt;
     QStringList notes;
-    for (const QString& note : {builder.errorSummary(), builder.unkeptTagSummary()})
+    for (const QString& note : {builder.errorSummary(), builder.unkeptSummary()})
         if (!note.isEmpty()) notes << note;
     result.notes = notes.join(QStringLiteral(", "));
     if (running && !*running) result.error = QStringLiteral("stopped");
@@ -61,6 +61,31 @@ QString mappedColumn(const QString& column)
         .arg(table, quoted);
 }
 
+// The move fields (opt_moves, opt_moves1, opt_moves2) the database's games
+// keep; -1 when it cannot be read.
+int32_t moveFieldsOf(const QString& dbPath, const QString& key)
+{
+    int32_t fields = -1;
+    const QString connection = kelbo::DbCore::uniqueConnectionName("gamestore::fields::" + dbPath);
+    {
+        QSqlDatabase db = kelbo::DbCore::openDB(connection, dbPath, key);
+        QSqlQuery q(db);
+        if (db.isOpen() && q.exec("PRAGMA main.table_info(Games)")) {
+            while (q.next()) {
+                const QString column = q.value(1).toString();
+                if (fields < 0) fields = 0;
+                if (column == "Moves") fields |= kelbo::opt_moves;
+                else if (column == "Moves1") fields |= kelbo::opt_moves1;
+                else if (column == "Moves2") fields |= kelbo::opt_moves2;
+            }
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return fields;
+}
+
 }  // namespace
 
 GameStoreResult storeGamesInDatabase(const QString& pgnPath, const QString& dbPath, const kelbo::ParaRecord& options,
@@ -68,9 +93,18 @@ GameStoreResult storeGamesInDatabase(const QString& pgnPath, const QString& dbPa
 {
     if (!QFileInfo::exists(dbPath)) return buildNewDatabase(pgnPath, dbPath, options, running);
 
+    // The games are built with the moves in the fields the user's file
+    // keeps them in, whatever the form names: a field it lacks would be
+    // dropped when they are appended.
+    kelbo::ParaRecord buildOptions = options;
+    const int32_t moveFields = moveFieldsOf(dbPath, options.encryptKey);
+    if (moveFields >= 0) {
+        constexpr int32_t allMoveFields = kelbo::opt_moves | kelbo::opt_moves1 | kelbo::opt_moves2;
+        buildOptions.optionFlag = (buildOptions.optionFlag & ~allMoveFields) | moveFields;
+    }
     const QString scratch = dbPath + ".download.tmp";
     QFile::remove(scratch);
-    GameStoreResult result = buildNewDatabase(pgnPath, scratch, options, running);
+    GameStoreResult result = buildNewDatabase(pgnPath, scratch, buildOptions, running);
     if (!result.error.isEmpty()) {
         QFile::remove(scratch);
         return result;
@@ -98,11 +132,16 @@ GameStoreResult storeGamesInDatabase(const QString& pgnPath, const QString& dbPa
             const bool keepSite = options.hasOption(kelbo::opt_keepsite);
             QStringList added;
             QStringList columns;
+            QStringList dropped;
             for (const QString& c : gameColumns(q, "t")) {
                 if (c == "ID") continue;
                 if (mine.contains(c, Qt::CaseInsensitive)) columns << c;
                 else if ((newTags || (keepSite && c == "Source")) && kelbo::DbCore::isSafeIdentifier(c)) added << c;
+                else dropped << c;
             }
+            if (!dropped.isEmpty())
+                result.notes += (result.notes.isEmpty() ? QString() : QStringLiteral(", ")) +
+                                QStringLiteral("fields the database lacks, not kept: ") + dropped.join(", ");
             columns << added;
             QStringList values;
             QStringList quoted;
