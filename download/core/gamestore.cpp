@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "core/base/enums.h"
 #include "gamedb/builder.h"
 #include "gamedb/dbcore.h"
 
@@ -61,29 +62,36 @@ QString mappedColumn(const QString& column)
         .arg(table, quoted);
 }
 
-// The move fields (opt_moves, opt_moves1, opt_moves2) the database's games
-// keep; -1 when it cannot be read.
-int32_t moveFieldsOf(const QString& dbPath, const QString& key)
+// What of its games' form a database keeps: the move fields (opt_moves,
+// opt_moves1, opt_moves2) and the variant. Not read: moveFields -1.
+struct StoredForm {
+    int32_t moveFields = -1;
+    QString variant;
+};
+
+StoredForm storedFormOf(const QString& dbPath, const QString& key)
 {
-    int32_t fields = -1;
-    const QString connection = kelbo::DbCore::uniqueConnectionName("gamestore::fields::" + dbPath);
+    StoredForm form;
+    const QString connection = kelbo::DbCore::uniqueConnectionName("gamestore::form::" + dbPath);
     {
         QSqlDatabase db = kelbo::DbCore::openDB(connection, dbPath, key);
         QSqlQuery q(db);
         if (db.isOpen() && q.exec("PRAGMA main.table_info(Games)")) {
             while (q.next()) {
                 const QString column = q.value(1).toString();
-                if (fields < 0) fields = 0;
-                if (column == "Moves") fields |= kelbo::opt_moves;
-                else if (column == "Moves1") fields |= kelbo::opt_moves1;
-                else if (column == "Moves2") fields |= kelbo::opt_moves2;
+                if (form.moveFields < 0) form.moveFields = 0;
+                if (column == "Moves") form.moveFields |= kelbo::opt_moves;
+                else if (column == "Moves1") form.moveFields |= kelbo::opt_moves1;
+                else if (column == "Moves2") form.moveFields |= kelbo::opt_moves2;
             }
+            if (q.exec("SELECT Value FROM main.Info WHERE Name = 'Variant'") && q.next())
+                form.variant = q.value(0).toString();
         }
         q.finish();
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    return fields;
+    return form;
 }
 
 }  // namespace
@@ -93,15 +101,16 @@ GameStoreResult storeGamesInDatabase(const QString& pgnPath, const QString& dbPa
 {
     if (!QFileInfo::exists(dbPath)) return buildNewDatabase(pgnPath, dbPath, options, running);
 
-    // The games are built with the moves in the fields the user's file
-    // keeps them in, whatever the form names: a field it lacks would be
-    // dropped when they are appended.
+    // The games are built as the user's file keeps its games, whatever the
+    // form names: with the moves in its move fields (another field would be
+    // dropped when they are appended) and for its variant.
     kelbo::ParaRecord buildOptions = options;
-    const int32_t moveFields = moveFieldsOf(dbPath, options.encryptKey);
-    if (moveFields >= 0) {
+    const StoredForm form = storedFormOf(dbPath, options.encryptKey);
+    if (form.moveFields >= 0) {
         constexpr int32_t allMoveFields = kelbo::opt_moves | kelbo::opt_moves1 | kelbo::opt_moves2;
-        buildOptions.optionFlag = (buildOptions.optionFlag & ~allMoveFields) | moveFields;
+        buildOptions.optionFlag = (buildOptions.optionFlag & ~allMoveFields) | form.moveFields;
     }
+    if (!form.variant.isEmpty()) buildOptions.chessVariant = quorvel::string2ChessVariant(form.variant.toStdString());
     const QString scratch = dbPath + ".download.tmp";
     QFile::remove(scratch);
     GameStoreResult result = buildNewDatabase(pgnPath, scratch, buildOptions, running);

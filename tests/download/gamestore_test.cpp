@@ -166,4 +166,31 @@ TEST(GameStore, WhatIsNotKeptIsNamed)
     EXPECT_EQ(appended.notes, "fields the database lacks, not kept: ECO");
 }
 
+// A Chess960 database the user made takes the Chess960 games downloaded
+// into it, though the form builds standard databases.
+TEST(GameStore, GamesAppendedToAChess960DatabaseAreBuiltForIt)
+{
+    qvgtest::TempDir dir;
+    const QString pgn = QString::fromStdString(dir.file("export.pgn"));
+    const QString db = QString::fromStdString(dir.file("games960.kelbo.db3"));
+    auto game = [](const char* white) {
+        return QByteArray("[Event \"Rated Chess960 game\"]\n[White \"") + white +
+               "\"]\n[Black \"B\"]\n[Result \"0-1\"]\n[Variant \"Chess960\"]\n[SetUp \"1\"]\n"
+               "[FEN \"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1\"]\n\n1. d4 d5 2. Nd3 Nd6 0-1\n\n";
+    };
+    writeText(pgn, game("A"));
+    kelbo::ParaRecord options;
+    options.chessVariant = quorvel::ChessVariant::chess960;
+    GameStoreResult r = storeGamesInDatabase(pgn, db, options);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    ASSERT_EQ(r.games, 1) << r.notes.toStdString();
+
+    writeText(pgn, game("C"));
+    r = storeGamesInDatabase(pgn, db, kelbo::ParaRecord());
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.games, 1) << r.notes.toStdString();
+    EXPECT_EQ(r.notes, "");
+    EXPECT_EQ(runText("sqlite3", {db, "SELECT COUNT(*) FROM Games"}), "2");
+}
+
 }  // namespace
