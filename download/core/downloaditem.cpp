@@ -255,7 +255,8 @@ void DownloadItem::doDownload()
     connect(own, &QNetworkReply::readyRead, this, &DownloadItem::readChunk);
     connect(own, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 total) {
         if (stallTimer) stallTimer->start();
-        emit signalPercent(total > 0 ? int(got * 100 / total) : int(got));
+        // Without a length there is no percentage to show.
+        if (total > 0) emit signalPercent(int(got * 100 / total));
     });
     connect(own, &QNetworkReply::finished, this, [this, own]() { downloadFinished(own); });
     // Nothing received for a while: the request is given up.
