@@ -385,6 +385,36 @@ TEST_F(DownloadItemWebTest, StopUnwritableFolderAndFullDisk)
     EXPECT_EQ(prompts.seen.front().text, "Path of saving folder is empty");
 }
 
+// The lists are updated while an item downloads: the list keeps the running
+// item, whose end is shown and recorded, also after a restart.
+TEST_F(DownloadItemWebTest, UpdatingTheListsMidDownloadKeepsTheDownload)
+{
+    const QString url = mock->httpUrl("/rate/0.05/dl/db.zip");
+    DownloadItem* item = addItem(DownloadPurpose::database, url, ".kelbo.db3", sha("db.zip"));
+    QSignalSpy done(item, &DownloadItem::signalDownloadCompleted);
+    item->doDownload();
+    const QByteArray fetched = QString(R"({"base": {"urls": []}, "db": [{"name": "item", "type": "kelbo", "url": "%1",
+        "main": ".kelbo.db3", "sha256": "%2"}]})").arg(url, sha("db.zip")).toUtf8();
+    QString error;
+    ASSERT_TRUE(mng->replaceWithFetched(fetched, error)) << error.toStdString();
+    const QList<DownloadItem*> dbs = mng->lists.value(int(DownloadPurpose::database));
+    EXPECT_EQ(dbs.count(item), 1);
+    int named = 0;
+    for (const DownloadItem* listed : dbs) named += listed->name == "item";
+    EXPECT_EQ(named, 1);
+
+    ASSERT_TRUE(dltest::waitFor([&]() { return !done.isEmpty(); }));
+    EXPECT_EQ(item->status, DownloadStatus::downloaded);
+    mng.reset();
+    mng = std::make_unique<DownloadMng>();
+    DownloadItem* again = nullptr;
+    for (DownloadItem* listed : mng->lists.value(int(DownloadPurpose::database)))
+        if (listed->name == "item") again = listed;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->status, DownloadStatus::downloaded);
+    EXPECT_EQ(again->out, savedFolder() + "/games.kelbo.db3");
+}
+
 // The program quits while an item downloads: the list's items go with the
 // manager, and the piece on its way leaves nothing in the user's folder.
 TEST_F(DownloadItemWebTest, QuittingMidDownloadLeavesNoPiece)
