@@ -377,23 +377,38 @@ void DownloadItem::downloadFinished(QNetworkReply* finished)
 void DownloadItem::installInBackground(const QString& part, const QString& target, const QUrl& from)
 {
     const QString folder = QFileInfo(target).absolutePath();
-    const bool unpack = purpose != DownloadPurpose::nnue && target.endsWith(".zip");
+    const bool archive = purpose != DownloadPurpose::nnue;
     if (!unpacker) unpacker = std::make_unique<JobThread>();
     // Syncing a large file waits for the disk, unpacking for much longer:
-    // both on the item's own thread.
-    unpacker->start([this, part, target, folder, from, unpack]() {
+    // both on the item's own thread. An archive is unpacked from its piece
+    // and takes its name only then: a file of that name already in the
+    // folder stays when the download is refused.
+    unpacker->start([this, part, target, folder, from, archive]() {
         UnzipResult result;
-        const bool inPlace =
-            quorvel::replaceFileDurably(QFile::encodeName(part).toStdString(), QFile::encodeName(target).toStdString());
+        bool inPlace = false;
+        if (!archive) {
+            inPlace = quorvel::replaceFileDurably(QFile::encodeName(part).toStdString(),
+                                                  QFile::encodeName(target).toStdString());
+        } else if (!target.endsWith(".zip")) {
+            result.error = QStringLiteral("not a zip archive");
+        } else {
+            result = unzipArchiveSafely(part, folder);
+            if (result.error.isEmpty())
+                inPlace = quorvel::replaceFileDurably(QFile::encodeName(part).toStdString(),
+                                                      QFile::encodeName(target).toStdString());
+        }
         if (!inPlace) QFile::remove(part);
-        else if (unpack) result = unzipArchiveSafely(target, folder);
-        postToGui(this, [this, target, from, unpack, inPlace, result]() { installed(target, from, unpack, inPlace, result); });
+        postToGui(this, [this, target, from, inPlace, result]() { installed(target, from, inPlace, result); });
     });
 }
 
-void DownloadItem::installed(const QString& target, const QUrl& from, bool unpacked, bool inPlace,
-                             const UnzipResult& result)
+void DownloadItem::installed(const QString& target, const QUrl& from, bool inPlace, const UnzipResult& result)
 {
+    if (!result.error.isEmpty()) {
+        fail(result.error);
+        finishWith(DownloadStatus::error);
+        return;
+    }
     if (!inPlace) {
         fail(QStringLiteral("cannot rename into %1").arg(target));
         finishWith(DownloadStatus::error);
@@ -405,19 +420,6 @@ void DownloadItem::installed(const QString& target, const QUrl& from, bool unpac
     }
     printf("Download of %s succeeded (saved to %s)\n", from.toEncoded().constData(), local8(target).constData());
     fflush(stdout);
-    if (!unpacked) {
-        QFile::remove(target);
-        fail(QStringLiteral("not a zip archive"));
-        finishWith(DownloadStatus::error);
-        return;
-    }
-    if (!result.error.isEmpty()) {
-        // A refused archive is not kept either.
-        QFile::remove(target);
-        fail(result.error);
-        finishWith(DownloadStatus::error);
-        return;
-    }
     out = result.paths.first();
     activeDownloadedItem(result.paths);
     finishWith(isDownloaded() ? DownloadStatus::downloaded : DownloadStatus::error);

@@ -281,6 +281,28 @@ TEST_F(DownloadItemWebTest, FailuresEndInErrorAndLeaveNothing)
     EXPECT_TRUE(settings->dbNameList.items.isEmpty());
 }
 
+// The folder already holds files of the names downloaded (the user's own, an
+// earlier archive): a refused download leaves them as they were.
+TEST_F(DownloadItemWebTest, ARefusedDownloadLeavesTheFileOfItsNameAlone)
+{
+    for (const char* name : {"page.html", "fake.zip"}) {
+        QFile mine(savedFolder() + "/" + name);
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mine.write("mine");
+        mine.close();
+        DownloadItem* item = addItem(DownloadPurpose::database, mock->httpUrl(QString("/static/dl/") + name), ".kelbo.db3",
+                                     QString());
+        const std::string err = run(item);
+        EXPECT_EQ(item->status, DownloadStatus::error) << name;
+        EXPECT_NE(err.find("not a zip archive"), std::string::npos) << name << ": " << err;
+        ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+        EXPECT_EQ(mine.readAll(), "mine") << name;
+        mine.close();
+        mine.remove();
+        EXPECT_EQ(leftovers(), QStringList()) << name;
+    }
+}
+
 TEST_F(DownloadItemWebTest, RedirectsAreFollowedUpToFive)
 {
     DownloadItem* ok = addItem(DownloadPurpose::database, mock->httpUrl("/redirect/4/static/dl/db.zip"), ".kelbo.db3",
