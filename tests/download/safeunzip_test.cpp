@@ -87,6 +87,17 @@ TEST_F(SafeUnzipTest, GoodArchiveMadeByZipUnpacksInOrderWithMaskedModes)
     EXPECT_TRUE(unzipArchiveSafely(root() + "/e.zip", target()).error.isEmpty());
 }
 
+TEST_F(SafeUnzipTest, NamesWithBlanksAndNonAsciiUnpackAsNamed)
+{
+    const UnzipResult result = unzipArchiveSafely(
+        pyZip("names.zip", R"([("Mein Ordner/Bücher ü.bin", 0o100644, "b"), ("Ærø games.kelbo.db3", 0o100644, "g")])"),
+        target());
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_EQ(result.paths, QStringList({target() + QString::fromUtf8("/Mein Ordner/Bücher ü.bin"),
+                                         target() + QString::fromUtf8("/Ærø games.kelbo.db3")}));
+    for (const QString& path : result.paths) EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+}
+
 TEST_F(SafeUnzipTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten)
 {
     const char* const cases[] = {
