@@ -193,4 +193,28 @@ TEST(GameStore, GamesAppendedToAChess960DatabaseAreBuiltForIt)
     EXPECT_EQ(runText("sqlite3", {db, "SELECT COUNT(*) FROM Games"}), "2");
 }
 
+// A large export built on several threads, then appended once more: each
+// game keeps its place and its comments stay with it.
+TEST(GameStore, GamesKeepTheirOrderAndCommentsWhenBuiltOnThreadsAndAppended)
+{
+    qvgtest::TempDir dir;
+    const QString pgn = QString::fromStdString(dir.file("export.pgn"));
+    const QString db = QString::fromStdString(dir.file("games.kelbo.db3"));
+    QByteArray text;
+    for (int i = 0; i < 5000; i++)
+        text += QString("[Event \"E%1\"]\n[White \"W%1\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 { c%1 } Nc6 1-0\n\n").arg(i).toUtf8();
+    writeText(pgn, text);
+    kelbo::ParaRecord options;
+    options.cpu = 4;
+    GameStoreResult r = storeGamesInDatabase(pgn, db, options);
+    ASSERT_TRUE(r.error.isEmpty());
+    r = storeGamesInDatabase(pgn, db, options);
+    ASSERT_TRUE(r.error.isEmpty());
+    const QString bad = runText("sqlite3", {db, "SELECT COUNT(*) FROM Games g JOIN Events e ON e.ID = g.EventID WHERE e.Name <> 'E' || ((g.ID - 1) % 5000)"});
+    EXPECT_EQ(bad, "0");
+    const QString badc = runText("sqlite3", {db, "SELECT COUNT(*) FROM Comments c WHERE c.Comment NOT LIKE '%c' || ((c.GameID - 1) % 5000) || '%'"});
+    EXPECT_EQ(badc, "0");
+    EXPECT_EQ(runText("sqlite3", {db, "SELECT COUNT(*) FROM Comments"}), "10000");
+}
+
 }  // namespace
