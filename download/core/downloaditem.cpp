@@ -223,12 +223,21 @@ void DownloadItem::doDownload()
         finishWith(DownloadStatus::error);
         return;
     }
-    status = DownloadStatus::downloading;
-    emit signalPercent(0);
-
     // The file keeps the name asked for: a redirect's address may name
     // another file of the folder, or none at all.
-    targetPath = saveFileName(requested);
+    const QString target = saveFileName(requested);
+    // Two transfers into one ".part" file would mix their bytes.
+    if (DownloadMng::instance)
+        for (const QList<DownloadItem*>& list : DownloadMng::instance->lists)
+            for (const DownloadItem* other : list)
+                if (other != this && other->status == DownloadStatus::downloading && other->targetPath == target) {
+                    fail(QStringLiteral("%1 is already being downloaded").arg(target));
+                    finishWith(DownloadStatus::error);
+                    return;
+                }
+    status = DownloadStatus::downloading;
+    emit signalPercent(0);
+    targetPath = target;
     partFile = std::make_unique<QFile>(targetPath + ".part");
     if (!partFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fprintf(stderr, "Could not open %s for writing: %s\n", local8(partFile->fileName()).constData(),

@@ -437,6 +437,22 @@ TEST_F(DownloadItemWebTest, UpdatingTheListsMidDownloadKeepsTheDownload)
     EXPECT_EQ(again->out, savedFolder() + "/games.kelbo.db3");
 }
 
+// Two items of the same file name in one folder: the second waits for no
+// mixed ".part" file, it is refused while the first runs.
+TEST_F(DownloadItemWebTest, TwoItemsOfOneFileDoNotShareItsPiece)
+{
+    DownloadItem* first = addItem(DownloadPurpose::database, mock->httpUrl("/rate/0.05/dl/db.zip"), ".kelbo.db3",
+                                  sha("db.zip"));
+    DownloadItem* second = addItem(DownloadPurpose::book, mock->httpUrl("/static/dl/db.zip"), ".kelbo.db3", QString());
+    QSignalSpy firstDone(first, &DownloadItem::signalDownloadCompleted);
+    first->doDownload();
+    const std::string err = run(second);
+    EXPECT_EQ(second->status, DownloadStatus::error);
+    EXPECT_NE(err.find("is already being downloaded"), std::string::npos) << err;
+    ASSERT_TRUE(dltest::waitFor([&]() { return !firstDone.isEmpty(); }));
+    EXPECT_EQ(first->status, DownloadStatus::downloaded);
+}
+
 // The program quits while an item downloads: the list's items go with the
 // manager, and the piece on its way leaves nothing in the user's folder.
 TEST_F(DownloadItemWebTest, QuittingMidDownloadLeavesNoPiece)
