@@ -101,6 +101,8 @@ DownloadItem::~DownloadItem()
         reply->abort();
         reply->deleteLater();
     }
+    // A piece on its way when the program quits is no file of the user's.
+    removePart();
 }
 
 Json::Value DownloadItem::saveToJson() const
@@ -221,12 +223,21 @@ void DownloadItem::doDownload()
         finishWith(DownloadStatus::error);
         return;
     }
-    status = DownloadStatus::downloading;
-    emit signalPercent(0);
-
     // The file keeps the name asked for: a redirect's address may name
     // another file of the folder, or none at all.
-    targetPath = saveFileName(requested);
+    const QString target = saveFileName(requested);
+    // Two transfers into one ".part" file would mix their bytes.
+    if (DownloadMng::instance)
+        for (const QList<DownloadItem*>& list : DownloadMng::instance->lists)
+            for (const DownloadItem* other : list)
+                if (other != this && other->status == DownloadStatus::downloading && other->targetPath == target) {
+                    fail(QStringLiteral("%1 is already being downloaded").arg(target));
+                    finishWith(DownloadStatus::error);
+                    return;
+                }
+    status = DownloadStatus::downloading;
+    emit signalPercent(0);
+    targetPath = target;
     partFile = std::make_unique<QFile>(targetPath + ".part");
     if (!partFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fprintf(stderr, "Could not open %s for writing: %s\n", local8(partFile->fileName()).constData(),
@@ -253,7 +264,8 @@ void DownloadItem::doDownload()
     connect(own, &QNetworkReply::readyRead, this, &DownloadItem::readChunk);
     connect(own, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 total) {
         if (stallTimer) stallTimer->start();
-        emit signalPercent(total > 0 ? int(got * 100 / total) : int(got));
+        // Without a length there is no percentage to show.
+        if (total > 0) emit signalPercent(int(got * 100 / total));
     });
     connect(own, &QNetworkReply::finished, this, [this, own]() { downloadFinished(own); });
     // Nothing received for a while: the request is given up.
@@ -374,23 +386,38 @@ void DownloadItem::downloadFinished(QNetworkReply* finished)
 void DownloadItem::installInBackground(const QString& part, const QString& target, const QUrl& from)
 {
     const QString folder = QFileInfo(target).absolutePath();
-    const bool unpack = purpose != DownloadPurpose::nnue && target.endsWith(".zip");
+    const bool archive = purpose != DownloadPurpose::nnue;
     if (!unpacker) unpacker = std::make_unique<JobThread>();
     // Syncing a large file waits for the disk, unpacking for much longer:
-    // both on the item's own thread.
-    unpacker->start([this, part, target, folder, from, unpack]() {
+    // both on the item's own thread. An archive is unpacked from its piece
+    // and takes its name only then: a file of that name already in the
+    // folder stays when the download is refused.
+    unpacker->start([this, part, target, folder, from, archive]() {
         UnzipResult result;
-        const bool inPlace =
-            quorvel::replaceFileDurably(QFile::encodeName(part).toStdString(), QFile::encodeName(target).toStdString());
+        bool inPlace = false;
+        if (!archive) {
+            inPlace = quorvel::replaceFileDurably(QFile::encodeName(part).toStdString(),
+                                                  QFile::encodeName(target).toStdString());
+        } else if (!target.endsWith(".zip")) {
+            result.error = QStringLiteral("not a zip archive");
+        } else {
+            result = unzipArchiveSafely(part, folder);
+            if (result.error.isEmpty())
+                inPlace = quorvel::replaceFileDurably(QFile::encodeName(part).toStdString(),
+                                                      QFile::encodeName(target).toStdString());
+        }
         if (!inPlace) QFile::remove(part);
-        else if (unpack) result = unzipArchiveSafely(target, folder);
-        postToGui(this, [this, target, from, unpack, inPlace, result]() { installed(target, from, unpack, inPlace, result); });
+        postToGui(this, [this, target, from, inPlace, result]() { installed(target, from, inPlace, result); });
     });
 }
 
-void DownloadItem::installed(const QString& target, const QUrl& from, bool unpacked, bool inPlace,
-                             const UnzipResult& result)
+void DownloadItem::installed(const QString& target, const QUrl& from, bool inPlace, const UnzipResult& result)
 {
+    if (!result.error.isEmpty()) {
+        fail(result.error);
+        finishWith(DownloadStatus::error);
+        return;
+    }
     if (!inPlace) {
         fail(QStringLiteral("cannot rename into %1").arg(target));
         finishWith(DownloadStatus::error);
@@ -402,19 +429,6 @@ void DownloadItem::installed(const QString& target, const QUrl& from, bool unpac
     }
     printf("Download of %s succeeded (saved to %s)\n", from.toEncoded().constData(), local8(target).constData());
     fflush(stdout);
-    if (!unpacked) {
-        QFile::remove(target);
-        fail(QStringLiteral("not a zip archive"));
-        finishWith(DownloadStatus::error);
-        return;
-    }
-    if (!result.error.isEmpty()) {
-        // A refused archive is not kept either.
-        QFile::remove(target);
-        fail(result.error);
-        finishWith(DownloadStatus::error);
-        return;
-    }
     out = result.paths.first();
     activeDownloadedItem(result.paths);
     finishWith(isDownloaded() ? DownloadStatus::downloaded : DownloadStatus::error);

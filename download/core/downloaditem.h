@@ -101,10 +101,10 @@ private:
     void readChunk();
     void fail(const QString& why);
     void finishWith(DownloadStatus result);
-    // The checked ".part" file synced and renamed into place, then unpacked,
+    // The checked ".part" file unpacked, then synced and renamed into place,
     // on the item's thread; installed() takes the outcome on the GUI thread.
     void installInBackground(const QString& part, const QString& target, const QUrl& from);
-    void installed(const QString& target, const QUrl& from, bool unpacked, bool inPlace, const UnzipResult& result);
+    void installed(const QString& target, const QUrl& from, bool inPlace, const UnzipResult& result);
     void removePart();
 
     // Where the file goes, after the address requested.

@@ -194,7 +194,14 @@ void DownloadMng::reload()
 {
     static const bool resourcesReady = (initDownloadQrc(), true);
     (void)resourcesReady;
-    for (const QList<DownloadItem*>& list : lists) retired << list;
+    // A download still running stays in the list in place of its new copy:
+    // its end is then shown and recorded.
+    QList<DownloadItem*> running;
+    for (const QList<DownloadItem*>& list : lists)
+        for (DownloadItem* item : list) {
+            if (item->status == DownloadStatus::downloading) running << item;
+            else retired << item;
+        }
     QStringList builtInUrls;
     DownloadLists builtIn;
     loadJson(builtInPath, builtInUrls, builtIn);
@@ -212,6 +219,19 @@ void DownloadMng::reload()
         const QString siteBase = site.endsWith('/') ? site : site + "/";
         builtInUrls.removeAll(siteBase);
         builtInUrls.prepend(siteBase);
+    }
+    for (DownloadItem* item : running) {
+        QList<DownloadItem*>& list = builtIn[int(item->purpose)];
+        bool replaced = false;
+        for (DownloadItem*& fresh : list)
+            if (fresh->name == item->name && fresh->ver == item->ver && fresh->os == item->os &&
+                fresh->type == item->type) {
+                retired << fresh;
+                fresh = item;
+                replaced = true;
+                break;
+            }
+        if (!replaced) list << item;
     }
     urls = builtInUrls;
     lists = builtIn;

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "core/base/enums.h"
 #include "gamedb/builder.h"
 #include "gamedb/dbcore.h"
 
@@ -25,7 +26,7 @@ GameStoreResult buildNewDatabase(const QString& pgnPath, const QString& dbPath, 
     builder.isRunning = false;
     result.games = builder.gameCnt;
     QStringList notes;
-    for (const QString& note : {builder.errorSummary(), builder.unkeptTagSummary()})
+    for (const QString& note : {builder.errorSummary(), builder.unkeptSummary()})
         if (!note.isEmpty()) notes << note;
     result.notes = notes.join(QStringLiteral(", "));
     if (running && !*running) result.error = QStringLiteral("stopped");
@@ -61,6 +62,38 @@ QString mappedColumn(const QString& column)
         .arg(table, quoted);
 }
 
+// What of its games' form a database keeps: the move fields (opt_moves,
+// opt_moves1, opt_moves2) and the variant. Not read: moveFields -1.
+struct StoredForm {
+    int32_t moveFields = -1;
+    QString variant;
+};
+
+StoredForm storedFormOf(const QString& dbPath, const QString& key)
+{
+    StoredForm form;
+    const QString connection = kelbo::DbCore::uniqueConnectionName("gamestore::form::" + dbPath);
+    {
+        QSqlDatabase db = kelbo::DbCore::openDB(connection, dbPath, key);
+        QSqlQuery q(db);
+        if (db.isOpen() && q.exec("PRAGMA main.table_info(Games)")) {
+            while (q.next()) {
+                const QString column = q.value(1).toString();
+                if (form.moveFields < 0) form.moveFields = 0;
+                if (column == "Moves") form.moveFields |= kelbo::opt_moves;
+                else if (column == "Moves1") form.moveFields |= kelbo::opt_moves1;
+                else if (column == "Moves2") form.moveFields |= kelbo::opt_moves2;
+            }
+            if (q.exec("SELECT Value FROM main.Info WHERE Name = 'Variant'") && q.next())
+                form.variant = q.value(0).toString();
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return form;
+}
+
 }  // namespace
 
 GameStoreResult storeGamesInDatabase(const QString& pgnPath, const QString& dbPath, const kelbo::ParaRecord& options,
@@ -68,9 +101,19 @@ GameStoreResult storeGamesInDatabase(const QString& pgnPath, const QString& dbPa
 {
     if (!QFileInfo::exists(dbPath)) return buildNewDatabase(pgnPath, dbPath, options, running);
 
+    // The games are built as the user's file keeps its games, whatever the
+    // form names: with the moves in its move fields (another field would be
+    // dropped when they are appended) and for its variant.
+    kelbo::ParaRecord buildOptions = options;
+    const StoredForm form = storedFormOf(dbPath, options.encryptKey);
+    if (form.moveFields >= 0) {
+        constexpr int32_t allMoveFields = kelbo::opt_moves | kelbo::opt_moves1 | kelbo::opt_moves2;
+        buildOptions.optionFlag = (buildOptions.optionFlag & ~allMoveFields) | form.moveFields;
+    }
+    if (!form.variant.isEmpty()) buildOptions.chessVariant = quorvel::string2ChessVariant(form.variant.toStdString());
     const QString scratch = dbPath + ".download.tmp";
     QFile::remove(scratch);
-    GameStoreResult result = buildNewDatabase(pgnPath, scratch, options, running);
+    GameStoreResult result = buildNewDatabase(pgnPath, scratch, buildOptions, running);
     if (!result.error.isEmpty()) {
         QFile::remove(scratch);
         return result;
@@ -98,11 +141,16 @@ GameStoreResult storeGamesInDatabase(const QString& pgnPath, const QString& dbPa
             const bool keepSite = options.hasOption(kelbo::opt_keepsite);
             QStringList added;
             QStringList columns;
+            QStringList dropped;
             for (const QString& c : gameColumns(q, "t")) {
                 if (c == "ID") continue;
                 if (mine.contains(c, Qt::CaseInsensitive)) columns << c;
                 else if ((newTags || (keepSite && c == "Source")) && kelbo::DbCore::isSafeIdentifier(c)) added << c;
+                else dropped << c;
             }
+            if (!dropped.isEmpty())
+                result.notes += (result.notes.isEmpty() ? QString() : QStringLiteral(", ")) +
+                                QStringLiteral("fields the database lacks, not kept: ") + dropped.join(", ");
             columns << added;
             QStringList values;
             QStringList quoted;

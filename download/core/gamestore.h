@@ -14,7 +14,8 @@ struct GameStoreResult {
     int64_t games = 0;
     QString error;   // empty on success
     // What the build could not keep: "errors: 2 (games 3, 9)", "tags not
-    // kept: ..." joined by ", "; empty when it kept everything.
+    // kept: ...", "side lines not kept (1 game)", fields an existing
+    // database lacks, joined by ", "; empty when it kept everything.
     QString notes;
 };
 

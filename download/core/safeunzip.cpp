@@ -61,7 +61,8 @@ bool moveReplacing(const QString& from, const QString& to)
             if (!moveReplacing(from + "/" + name, to + "/" + name)) return false;
         return true;
     }
-    if (dst.isDir() && !dst.isSymLink() && !QDir(to).removeRecursively()) return false;
+    // A folder is never removed for a file.
+    if (dst.isDir() && !dst.isSymLink()) return false;
     return quorvel::replaceFileDurably(fsName(from), fsName(to));
 }
 
@@ -136,6 +137,15 @@ UnzipResult unzipArchiveSafely(const QString& zipPath, const QString& folder)
     if (entries.empty()) {
         result.error = QStringLiteral("empty archive");
         return result;
+    }
+    // A file in place of a folder of the user's would take the whole folder
+    // with it.
+    for (const UnzipEntry& entry : entries) {
+        const QFileInfo there(folder + "/" + entry.path);
+        if (!entry.isDir && there.isDir() && !there.isSymLink()) {
+            result.error = QStringLiteral("%1 would replace the folder of that name").arg(entry.path);
+            return result;
+        }
     }
     const QStorageInfo storage(folder);
     if (storage.isValid() && storage.bytesAvailable() >= 0 && quint64(storage.bytesAvailable()) < total) {

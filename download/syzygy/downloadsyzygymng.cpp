@@ -40,7 +40,20 @@ DownloadSyzygyMng::DownloadSyzygyMng() = default;
 DownloadSyzygyMng::~DownloadSyzygyMng()
 {
     verifier.reset();
-    for (Transfer* transfer : transfers) delete transfer;
+    for (auto it = transfers.begin(); it != transfers.end(); ++it) {
+        Transfer* transfer = it.value();
+        // At program exit the managers and their transfers have gone with
+        // the application; otherwise they are ended here.
+        if (transfer->slot < managers.size() && managers[transfer->slot]) {
+            it.key()->disconnect(this);
+            it.key()->abort();
+            it.key()->deleteLater();
+        }
+        // A table cut short is no file to keep in the tablebase folder.
+        transfer->tmp->close();
+        transfer->tmp->remove();
+        delete transfer;
+    }
 }
 
 QString DownloadSyzygyMng::destinationFolder()
@@ -219,8 +232,9 @@ void DownloadSyzygyMng::transferEnded(QNetworkReply* reply)
     const QString tmpPath = transfer->tmp->fileName();
     transfer->tmp->close();
     if (ok && transfer->writeError.isEmpty()) {
-        // The check reads the whole file: a worker does it.
-        verifyQueue << transfer->fileName;
+        // The check reads the whole file: a worker does it, on the file where
+        // it was written (the tablebase folders may have changed since).
+        verifyQueue << qMakePair(transfer->fileName, tmpPath);
         startNextVerify();
     } else {
         QFile::remove(tmpPath);
@@ -240,9 +254,8 @@ void DownloadSyzygyMng::transferEnded(QNetworkReply* reply)
 void DownloadSyzygyMng::startNextVerify()
 {
     if (verifying || verifyQueue.isEmpty()) return;
-    const QString fileName = verifyQueue.takeFirst();
-    const QString folder = destinationFolder();
-    const QString tmpPath = folder + "/" + fileName + ".tmp";
+    const QString fileName = verifyQueue.first().first;
+    const QString tmpPath = verifyQueue.takeFirst().second;
     verifying = true;
     if (!verifier) verifier = std::make_unique<JobThread>();
     verifier->start([this, fileName, tmpPath]() {
@@ -250,25 +263,25 @@ void DownloadSyzygyMng::startNextVerify()
         const int verdict = Tablebase::syzygyVerifyFile(tmp);
         // The sync before the rename waits for the disk: here, not on the GUI thread.
         const bool inPlace = verdict == 1 && quorvel::replaceFileDurably(tmp, tmp.substr(0, tmp.size() - 4));
-        postToGui(this, [this, fileName, verdict, inPlace]() {
+        postToGui(this, [this, fileName, tmpPath, verdict, inPlace]() {
             verifying = false;
-            verified(fileName, fileName.section('.', 0, 0), fileName.endsWith(".rtbw"), verdict, inPlace);
+            verified(fileName, tmpPath, verdict, inPlace);
             startNextVerify();
         });
     });
 }
 
-void DownloadSyzygyMng::verified(const QString& fileName, const QString& table, bool rtbw, int verdict,
-                                 bool inPlace)
+void DownloadSyzygyMng::verified(const QString& fileName, const QString& tmpPath, int verdict, bool inPlace)
 {
     live.remove(fileName);
-    const QString folder = destinationFolder();
-    const QString dest = folder + "/" + fileName;
-    const std::string name = table.toStdString();
-    if (verdict != 1 || folder.isEmpty() || !inPlace) {
-        QFile::remove(dest + ".tmp");
+    const bool rtbw = fileName.endsWith(".rtbw");
+    const std::string name = fileName.section('.', 0, 0).toStdString();
+    if (verdict != 1 || !inPlace) {
+        QFile::remove(tmpPath);
         Tablebase::syzygyAllVec_clearFlagWithName(name, syzygyActiveBit(rtbw));
-        emit signalMessage(QStringLiteral("Error: downloaded table %1 fails its checksum").arg(fileName), true);
+        emit signalMessage(verdict == 1 ? QStringLiteral("Error: downloaded table %1 cannot be put in place").arg(fileName)
+                                        : QStringLiteral("Error: downloaded table %1 fails its checksum").arg(fileName),
+                           true);
         emit signalDownloadFileEnd();
         finishIfDone();
         return;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -81,7 +82,7 @@ private:
     void readChunk(QNetworkReply* reply);
     void transferEnded(QNetworkReply* reply);
     // inPlace: the checked file was synced and renamed over its target.
-    void verified(const QString& fileName, const QString& table, bool rtbw, int verdict, bool inPlace);
+    void verified(const QString& fileName, const QString& tmpPath, int verdict, bool inPlace);
     void startNextVerify();
     void finishIfDone();
     void restoreLiveBits();
@@ -96,7 +97,8 @@ private:
     // one after another.
     QList<QPointer<QNetworkAccessManager>> managers;
     QSet<QString> live;
-    QStringList verifyQueue;
+    // Files to check: name and the ".tmp" path it was written to.
+    QList<QPair<QString, QString>> verifyQueue;
     std::unique_ptr<JobThread> verifier;
     bool verifying = false;
     bool listening = false;

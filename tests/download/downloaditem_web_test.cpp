@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -280,6 +281,28 @@ TEST_F(DownloadItemWebTest, FailuresEndInErrorAndLeaveNothing)
     EXPECT_TRUE(settings->dbNameList.items.isEmpty());
 }
 
+// The folder already holds files of the names downloaded (the user's own, an
+// earlier archive): a refused download leaves them as they were.
+TEST_F(DownloadItemWebTest, ARefusedDownloadLeavesTheFileOfItsNameAlone)
+{
+    for (const char* name : {"page.html", "fake.zip"}) {
+        QFile mine(savedFolder() + "/" + name);
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mine.write("mine");
+        mine.close();
+        DownloadItem* item = addItem(DownloadPurpose::database, mock->httpUrl(QString("/static/dl/") + name), ".kelbo.db3",
+                                     QString());
+        const std::string err = run(item);
+        EXPECT_EQ(item->status, DownloadStatus::error) << name;
+        EXPECT_NE(err.find("not a zip archive"), std::string::npos) << name << ": " << err;
+        ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+        EXPECT_EQ(mine.readAll(), "mine") << name;
+        mine.close();
+        mine.remove();
+        EXPECT_EQ(leftovers(), QStringList()) << name;
+    }
+}
+
 TEST_F(DownloadItemWebTest, RedirectsAreFollowedUpToFive)
 {
     DownloadItem* ok = addItem(DownloadPurpose::database, mock->httpUrl("/redirect/4/static/dl/db.zip"), ".kelbo.db3",
@@ -382,6 +405,65 @@ TEST_F(DownloadItemWebTest, StopUnwritableFolderAndFullDisk)
     EXPECT_EQ(noFolder->status, DownloadStatus::none);
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.seen.front().text, "Path of saving folder is empty");
+}
+
+// The lists are updated while an item downloads: the list keeps the running
+// item, whose end is shown and recorded, also after a restart.
+TEST_F(DownloadItemWebTest, UpdatingTheListsMidDownloadKeepsTheDownload)
+{
+    const QString url = mock->httpUrl("/rate/0.05/dl/db.zip");
+    DownloadItem* item = addItem(DownloadPurpose::database, url, ".kelbo.db3", sha("db.zip"));
+    QSignalSpy done(item, &DownloadItem::signalDownloadCompleted);
+    item->doDownload();
+    const QByteArray fetched = QString(R"({"base": {"urls": []}, "db": [{"name": "item", "type": "kelbo", "url": "%1",
+        "main": ".kelbo.db3", "sha256": "%2"}]})").arg(url, sha("db.zip")).toUtf8();
+    QString error;
+    ASSERT_TRUE(mng->replaceWithFetched(fetched, error)) << error.toStdString();
+    const QList<DownloadItem*> dbs = mng->lists.value(int(DownloadPurpose::database));
+    EXPECT_EQ(dbs.count(item), 1);
+    int named = 0;
+    for (const DownloadItem* listed : dbs) named += listed->name == "item";
+    EXPECT_EQ(named, 1);
+
+    ASSERT_TRUE(dltest::waitFor([&]() { return !done.isEmpty(); }));
+    EXPECT_EQ(item->status, DownloadStatus::downloaded);
+    mng.reset();
+    mng = std::make_unique<DownloadMng>();
+    DownloadItem* again = nullptr;
+    for (DownloadItem* listed : mng->lists.value(int(DownloadPurpose::database)))
+        if (listed->name == "item") again = listed;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->status, DownloadStatus::downloaded);
+    EXPECT_EQ(again->out, savedFolder() + "/games.kelbo.db3");
+}
+
+// Two items of the same file name in one folder: the second waits for no
+// mixed ".part" file, it is refused while the first runs.
+TEST_F(DownloadItemWebTest, TwoItemsOfOneFileDoNotShareItsPiece)
+{
+    DownloadItem* first = addItem(DownloadPurpose::database, mock->httpUrl("/rate/0.05/dl/db.zip"), ".kelbo.db3",
+                                  sha("db.zip"));
+    DownloadItem* second = addItem(DownloadPurpose::book, mock->httpUrl("/static/dl/db.zip"), ".kelbo.db3", QString());
+    QSignalSpy firstDone(first, &DownloadItem::signalDownloadCompleted);
+    first->doDownload();
+    const std::string err = run(second);
+    EXPECT_EQ(second->status, DownloadStatus::error);
+    EXPECT_NE(err.find("is already being downloaded"), std::string::npos) << err;
+    ASSERT_TRUE(dltest::waitFor([&]() { return !firstDone.isEmpty(); }));
+    EXPECT_EQ(first->status, DownloadStatus::downloaded);
+}
+
+// The program quits while an item downloads: the list's items go with the
+// manager, and the piece on its way leaves nothing in the user's folder.
+TEST_F(DownloadItemWebTest, QuittingMidDownloadLeavesNoPiece)
+{
+    DownloadItem* slow = addItem(DownloadPurpose::database, mock->httpUrl("/silent/dl/db.zip"), ".kelbo.db3",
+                                 sha("db.zip"));
+    slow->doDownload();
+    ASSERT_TRUE(QFile::exists(savedFolder() + "/db.zip.part"));
+    dltest::waitFor([&]() { return false; }, 300);
+    mng.reset();
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 // A piece the system writes only in part: the rest fails with the system's

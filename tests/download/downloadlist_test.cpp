@@ -221,6 +221,10 @@ TEST(DownloadUrls, RelativeAbsoluteAndSavedNames)
     EXPECT_TRUE(DownloadItem::requestUrl("dl/e.zip", "").isEmpty());
     EXPECT_EQ(DownloadItem::saveFileName(QUrl("https://h/dl/a%20b.zip"), "/f"), "/f/a b.zip");
     EXPECT_EQ(DownloadItem::saveFileName(QUrl("https://h/dl/e.zip"), ""), "e.zip");
+    // Only the last name of the path: nothing from outside leaves the folder.
+    EXPECT_EQ(DownloadItem::saveFileName(QUrl("https://h/dl/..%2F..%2Fx.zip"), "/f"), "/f/x.zip");
+    EXPECT_EQ(DownloadItem::saveFileName(QUrl("https://h/dl/%2Fetc%2Fx.zip"), "/f"), "/f/x.zip");
+    EXPECT_EQ(DownloadItem::saveFileName(QUrl("https://h/dl/M%C3%BCller%20B%C3%BCcher.zip"), "/f"), "/f/Müller Bücher.zip");
 }
 
 TEST(DownloadUrls, SyzygyMirrorLayout)

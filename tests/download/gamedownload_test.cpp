@@ -109,9 +109,9 @@ protected:
     }
     // Downloads from the Lichess address prefix for the player into db and
     // waits for the end; the info bar's text.
-    QString download(const QString& prefix, const QString& name, const QString& db)
+    QString download(const QString& prefix, const QString& name, const QString& db, const QString& site = QString())
     {
-        settings->gamedownloader_lichessSite = mock->httpUrl(prefix);
+        settings->gamedownloader_lichessSite = site.isEmpty() ? mock->httpUrl(prefix) : site;
         player->setText(name);
         path->setPath(db);
         widget->updateUI();
@@ -215,6 +215,18 @@ TEST_F(GameDownloadTest, FailuresAreReportedInRed)
         EXPECT_FALSE(QFile::exists(db)) << c.name;
         EXPECT_FALSE(QFile::exists(db + ".download.pgn")) << c.name;
     }
+}
+
+// An export cut where a chunk ends, before the last chunk: what arrived is
+// no whole export, and its games are not stored as if it were.
+TEST_F(GameDownloadTest, AChunkedExportCutShortIsNoExport)
+{
+    dltest::HostileHttp hostile(QString::fromStdString(site->path()));
+    const QString db = dbPath("cut.kelbo.db3");
+    const QString text = download("", "games.pgn", db, hostile.url("/chunkcut/"));
+    EXPECT_TRUE(text.startsWith("Error: ")) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(db));
+    EXPECT_FALSE(QFile::exists(db + ".download.pgn"));
 }
 
 TEST_F(GameDownloadTest, ClosingMidRequest)

@@ -7,6 +7,8 @@ Paths:
   /away/<file>   302 to /objects/<random name>, which serves ROOT/<file>
                  (as file hosts do: the final address names no file)
   /endless       200 without a length, bytes until the client hangs up
+  /chunkcut/<file>  ROOT/<file> chunked, cut after half of it: the
+                 connection closes where a chunk ends, no last chunk sent
 """
 import os
 import secrets
@@ -53,6 +55,19 @@ class Handler(BaseHTTPRequestHandler):
                     self.wfile.write(piece)
             except OSError:
                 pass
+            self.close_connection = True
+        elif path.startswith("/chunkcut/"):
+            with open(os.path.join(ROOT, path[len("/chunkcut/"):]), "rb") as f:
+                body = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/x-chess-pgn")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            half = body[:len(body) // 2]
+            for i in range(0, len(half), 4096):
+                piece = half[i:i + 4096]
+                self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+            self.wfile.flush()
             self.close_connection = True
         else:
             self.send_error(404)

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,38 @@ TEST_F(NnNetDlgTest, StockfishNetworkFetchedByNameAndDamagedOneRefused)
         EXPECT_EQ(QFile::exists(target + "/" + net), c.ok) << c.where;
         EXPECT_FALSE(QFile::exists(target + "/" + net + ".part")) << c.where;
         if (c.ok) { EXPECT_EQ(evalOption()->valueString, (target + "/" + net).toStdString()); }
+    }
+}
+
+// A network sent without its length (chunked): the progress shown is a
+// percentage or nothing, never the count of bytes.
+TEST_F(NnNetDlgTest, ProgressOfABodyWithoutLengthIsNoByteCount)
+{
+    qvgtest::TempDir site;
+    touch(QString::fromStdString(site.path()) + "/big.nnue", QByteArray(400000, 'n'));
+    dltest::WebMock mock(QString::fromStdString(site.path()));
+    const QString target = QString::fromStdString(dir.path()) + "/nets";
+    QDir().mkpath(target);
+    settings->sfnnue_mainfolder = false;
+    settings->sfnnue_folder = target;
+    settings->sfnnue_site = mock.httpUrl("/chunkrate/2/");
+    DownloadNNNetDlg dlg(registered, evalOption(), false, nullptr);
+    dlg.findChild<QLineEdit*>("lineEdit")->setText("big.nnue");
+    QSignalSpy shown(&dlg, &DownloadNNNetDlg::signalShowMsg);
+    dlg.findChild<QPushButton*>("dlBtn")->click();
+    auto ended = [&]() {
+        for (const QList<QVariant>& message : shown)
+            if (message.at(0).toString() == "Downloaded" || message.at(0).toString() == "Download failed")
+                return message.at(0).toString();
+        return QString();
+    };
+    ASSERT_TRUE(dltest::waitFor([&]() { return !ended().isEmpty(); }, 60000));
+    EXPECT_EQ(ended(), "Downloaded");
+    for (const QList<QVariant>& message : shown) {
+        const QString text = message.at(0).toString();
+        if (!text.startsWith("Downloading ")) continue;
+        const int percent = text.mid(12).toInt();
+        EXPECT_TRUE(percent >= 0 && percent <= 100) << text.toStdString();
     }
 }
 

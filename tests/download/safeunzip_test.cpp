@@ -87,6 +87,17 @@ TEST_F(SafeUnzipTest, GoodArchiveMadeByZipUnpacksInOrderWithMaskedModes)
     EXPECT_TRUE(unzipArchiveSafely(root() + "/e.zip", target()).error.isEmpty());
 }
 
+TEST_F(SafeUnzipTest, NamesWithBlanksAndNonAsciiUnpackAsNamed)
+{
+    const UnzipResult result = unzipArchiveSafely(
+        pyZip("names.zip", R"([("Mein Ordner/Bücher ü.bin", 0o100644, "b"), ("Ærø games.kelbo.db3", 0o100644, "g")])"),
+        target());
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_EQ(result.paths, QStringList({target() + QString::fromUtf8("/Mein Ordner/Bücher ü.bin"),
+                                         target() + QString::fromUtf8("/Ærø games.kelbo.db3")}));
+    for (const QString& path : result.paths) EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+}
+
 TEST_F(SafeUnzipTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten)
 {
     const char* const cases[] = {
@@ -106,6 +117,30 @@ TEST_F(SafeUnzipTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten)
         EXPECT_TRUE(result.paths.isEmpty()) << entries;
         EXPECT_EQ(filesOutsideArchives(), QStringList()) << entries;
     }
+}
+
+// The target folder holds the user's own files: an archive's file named
+// like one of its folders does not take the folder's contents with it.
+TEST_F(SafeUnzipTest, AFileNamedLikeAFolderOfTheTargetIsRefused)
+{
+    ASSERT_TRUE(QDir().mkpath(target() + "/engine/books"));
+    QFile mine(target() + "/engine/books/mine.bin");
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("my book");
+    mine.close();
+    for (const char* entries : {R"([("engine/books", 0o100644, "x")])",
+                                R"([("engine/run", 0o100755, "x"), ("engine/books", 0o100644, "x")])",
+                                R"([("engine", 0o100644, "x")])"}) {
+        const UnzipResult result = unzipArchiveSafely(pyZip("clash.zip", entries), target());
+        EXPECT_FALSE(result.error.isEmpty()) << entries;
+        EXPECT_TRUE(result.paths.isEmpty()) << entries;
+        EXPECT_EQ(filesOutsideArchives(), QStringList({"target/engine/books/mine.bin"})) << entries;
+    }
+    // Beside the folder, the same archive's other files still go in.
+    const UnzipResult ok = unzipArchiveSafely(pyZip("fine.zip", R"([("engine/run", 0o100755, "x")])"), target());
+    EXPECT_TRUE(ok.error.isEmpty()) << ok.error.toStdString();
+    EXPECT_TRUE(QFile::exists(target() + "/engine/books/mine.bin"));
+    EXPECT_TRUE(QFile::exists(target() + "/engine/run"));
 }
 
 TEST_F(SafeUnzipTest, DamagedOrNonArchivesAreRefused)

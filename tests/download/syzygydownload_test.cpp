@@ -4,6 +4,7 @@
 // a second Start, an unticked kind and a damaged file.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -251,6 +252,43 @@ TEST_F(SyzygyDownloadTest, DamagedTableIsRefusedAndStaysSelected)
     EXPECT_TRUE(messages.contains("Error: downloaded table KQvK.rtbw fails its checksum")) << messages.join("|").toStdString();
     EXPECT_EQ(destFiles(), QStringList());
     EXPECT_EQ(flagsOf("KQvK"), int(TB::SyzygySelected));
+}
+
+// The tablebase folders change while a table is on its way: the table is
+// checked and put in place where it was written, and no piece stays.
+TEST_F(SyzygyDownloadTest, FoldersChangedMidTransfer)
+{
+    FtpMirror ftp(QString::fromStdString(mirrorRoot->path()), 100000);
+    TB::syzygyAllVec_addFlagWithName("KBNvK", TB::SyzygySelected);
+    QStringList messages;
+    QObject::connect(&mng, &DownloadSyzygyMng::signalMessage, [&](const QString& text, bool) { messages << text; });
+    mng.wantRtbw = false;
+    startWith(ftp, 1);
+    const QString tmp = QString::fromStdString(dest.path()) + "/KBNvK.rtbz.tmp";
+    ASSERT_TRUE(dltest::waitFor([&]() { return QFileInfo(tmp).size() > 0; }, 30000));
+    qvgtest::TempDir other;
+    ASSERT_TRUE(TB::SyzygyTablebase::tb_init(other.path()));
+    ASSERT_TRUE(dltest::waitFor([&]() { return mng.liveFiles().isEmpty(); }, 60000));
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(destFiles(), QStringList({"KBNvK.rtbz"}));
+    EXPECT_EQ(QDir(QString::fromStdString(other.path())).entryList(QDir::Files), QStringList());
+}
+
+// The program quits mid-run: the tables on their way leave no ".tmp" file
+// in the tablebase folder.
+TEST_F(SyzygyDownloadTest, QuittingMidRunLeavesNoPieces)
+{
+    qvgtest::TempDir root;
+    dltest::WebMock web(QString::fromStdString(root.path()));
+    TB::syzygyAllVec_addFlagWithName("KQvK", TB::SyzygySelected);
+    auto other = std::make_unique<DownloadSyzygyMng>();
+    other->baseUrl = web.httpUrl("/silent/pub/syzygy");
+    other->concurrency = 2;
+    other->start();
+    EXPECT_EQ(destFiles(), QStringList({"KQvK.rtbw.tmp", "KQvK.rtbz.tmp"}));
+    other.reset();
+    EXPECT_EQ(destFiles(), QStringList());
+    dltest::waitFor([&]() { return false; }, 200);
 }
 
 // A mirror that takes the request and never answers does not hold the run:
