@@ -395,3 +395,77 @@ TEST_F(NetProcesses, AnEngineItsOwnerDoesNotLendEndsTheGameSayingWhy)
         << result.comment;
     if (Game* g = gameMng.getGameWithIdNumber(930)) gameMng.returnGame(g);
 }
+
+namespace {
+
+// The pids of a running program's children whose command line holds word.
+QList<qint64> childPids(qint64 pid, const QString& word)
+{
+    QProcess ps;
+    ps.start(QStringLiteral("ps"), {QStringLiteral("-o"), QStringLiteral("pid=,args="), QStringLiteral("--ppid"),
+                                    QString::number(pid)});
+    ps.waitForFinished(5000);
+    QList<qint64> pids;
+    for (const QString& line : QString::fromLocal8Bit(ps.readAllStandardOutput()).split('\n')) {
+        if (line.contains(word)) pids << line.simplified().section(' ', 0, 0).toLongLong();
+    }
+    return pids;
+}
+
+}  // namespace
+
+// The lender stays linked while the engine it lends stops answering or dies
+// mid-game: the borrower's game ends by itself, saying which side's engine
+// failed, and nothing of the lent engine runs on after it.
+TEST_F(NetProcesses, ALentEngineThatHangsOrDiesOnItsOwnersSideEndsTheGame)
+{
+    const std::string sf = qvgtest::findProgram("stockfish");
+    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
+    const std::string local = "qvgnet-sf";
+    if (!configMng.get(local)) {
+        auto config = new Config;
+        config->name = config->fullName = local;
+        config->protocol = Protocol::uci;
+        config->command = sf;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    struct Case {
+        const char* what;
+        const char* signal;
+        ReasonType reason;
+    };
+    const Case cases[] = {{"lent engine hangs", "STOP", ReasonType::timeout},
+                          {"lent engine killed", "KILL", ReasonType::crash}};
+    QProcess* a = peers->start("a", 11);
+    commands->login();
+    const std::string remote = "rm::a:11:" + lentName;
+    ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+    int id = 940;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimeControllerRecord tc;
+        tc.timeController.setup(TimeControlMode::allmoves, 0, 4, 0, 0.5);
+        ++id;
+        Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, id, id, Game::NewGameType::plain,
+                                         remote, local, 0, 0, "", {}, nullptr, &tc);
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(startWhenReady(game));
+        ASSERT_TRUE(waitFor([&] { return game->getBoard()->histList.size() >= 2; }, 60000));
+        const QList<qint64> lent = childPids(a->processId(), QStringLiteral("stockfish"));
+        ASSERT_EQ(lent.size(), 1);
+        signalPid(lent.front(), c.signal);
+        Result result;
+        EXPECT_TRUE(waitFor([&] {
+            Game* g = gameMng.getGameWithIdNumber(id);
+            if (g && g->isGameOver()) result = g->getBoard()->result;
+            return !result.isNone() || !g;
+        }, 30000));
+        EXPECT_EQ(result.result, ResultType::loss) << result.comment;
+        EXPECT_EQ(result.reason, c.reason) << result.comment;
+        if (Game* g = gameMng.getGameWithIdNumber(id)) gameMng.returnGame(g);
+        if (c.reason == ReasonType::timeout) signalPid(lent.front(), "CONT");
+        EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 20000));
+        EXPECT_TRUE(hasUser("a:11"));
+    }
+}
