@@ -469,3 +469,47 @@ TEST_F(NetProcesses, ALentEngineThatHangsOrDiesOnItsOwnersSideEndsTheGame)
         EXPECT_TRUE(hasUser("a:11"));
     }
 }
+
+// A peer that dies and starts again, or stalls past the pong time-out and
+// wakes, joins again by itself, and its engines may be borrowed again.
+TEST_F(NetProcesses, APeerThatDiesOrStallsJoinsAgainAndLendsAgain)
+{
+    Connection::timeouts.pingIntervalMs = 200;
+    Connection::timeouts.pongTimeoutMs = 1500;
+    commands->login();
+    QSignalSpy left(commands.get(), &NetCommands::left);
+    const std::string pure = "rm:a:" + lentName;
+    const std::string remote = "rm::a:11:" + lentName;
+    QProcess* a = peers->start("a", 11);
+    ASSERT_TRUE(waitFor([&] { return configMng.get(pure) != nullptr; }, 30000));
+
+    auto playsTwoPlies = [&](int id) {
+        TimeControllerRecord tc;
+        tc.timeController.setup(TimeControlMode::movetime, 0, 0.1, 0, 0.5);
+        Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, id, id, Game::NewGameType::plain,
+                                         remote, remote, 0, 0, "", {}, nullptr, &tc);
+        if (!game || !startWhenReady(game)) return false;
+        const bool played = waitFor([&] { return game->getBoard()->histList.size() >= 2; }, 60000);
+        gameMng.returnGame(game);
+        return played && waitFor([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 20000);
+    };
+
+    // Killed, then started again from its own folder.
+    signalPid(a->processId(), "KILL");
+    ASSERT_TRUE(waitFor([&] { return left.count() == 1; }, 10000));
+    EXPECT_EQ(configMng.get(pure), nullptr);
+    a->waitForFinished(5000);
+    a = peers->start("a", 11);
+    ASSERT_TRUE(waitFor([&] { return hasUser("a:11") && configMng.get(pure) != nullptr; }, 30000));
+    EXPECT_TRUE(playsTwoPlies(951));
+
+    // Stalled past the time-out: dropped here; awake, it joins again.
+    signalPid(a->processId(), "STOP");
+    ASSERT_TRUE(waitFor([&] { return left.count() == 2; }, 10000));
+    EXPECT_FALSE(hasUser("a:11"));
+    signalPid(a->processId(), "CONT");
+    ASSERT_TRUE(waitFor([&] { return hasUser("a:11") && configMng.get(pure) != nullptr; }, 30000));
+    EXPECT_TRUE(playsTwoPlies(952));
+    EXPECT_EQ(netUserMng.users.size(), 2);
+    Connection::timeouts = Connection::Timeouts();
+}
