@@ -90,6 +90,25 @@ void NetEngine::tickWork()
     // stops, quits and kills its process.
     if (runsEngine && getState() <= PlayerState::playing) return;
     Engine::tickWork();
+    if (!runsEngine) watchRunner();
+}
+
+void NetEngine::watchRunner()
+{
+    // The proxy has no process, so the driver's tick skips the watch a local
+    // engine gets: kept here over the lines the runner relays, or an engine
+    // that never answers its handshake on its owner's computer holds the
+    // game for good.
+    const PlayerState s = getState();
+    if (s < PlayerState::starting || s >= PlayerState::stopping) return;
+    ++stallCounter;
+    if (isIdleCrash()) {
+        if (s <= PlayerState::starting) setStopReason("no answer to the handshake on its owner's computer");
+        log("Error: " + name + " stalled too long on its owner's computer. Stopped!", LogType::system);
+        setState(PlayerState::stopped);
+        return;
+    }
+    tickPing();
 }
 
 void NetEngine::parseLine(const std::string& line)

@@ -46,6 +46,8 @@ public:
     bool isRunsEngine() const { return runsEngine; }
 
 private:
+    void watchRunner();
+
     const std::string remoteName;
     const std::string user;
     std::string displayName;

@@ -513,3 +513,67 @@ TEST_F(NetProcesses, APeerThatDiesOrStallsJoinsAgainAndLendsAgain)
     EXPECT_EQ(netUserMng.users.size(), 2);
     Connection::timeouts = Connection::Timeouts();
 }
+
+// Engines the lender offers that cannot play: a program gone from its
+// folder, one that exits at once, one that never answers the handshake.
+// The borrower's game ends by itself saying why, and the lender runs none
+// of them on.
+TEST_F(NetProcesses, ALentEngineThatCannotStartOnItsOwnersSideEndsTheGameSayingWhy)
+{
+    const std::string sf = qvgtest::findProgram("stockfish");
+    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
+    const std::string local = "qvgnet-sf";
+    if (!configMng.get(local)) {
+        auto config = new Config;
+        config->name = config->fullName = local;
+        config->protocol = Protocol::uci;
+        config->command = sf;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* why;
+    };
+    const Case cases[] = {{"Missing", "/nonexistent/qvg-engine", "could not be started on its owner's computer"},
+                          {"Exits", "/bin/true", "could not be started on its owner's computer"},
+                          {"Silent", "/bin/cat", "no answer to the handshake on its owner's computer"}};
+    std::string engines = "[";
+    for (const Case& c : cases) {
+        engines += std::string(engines.size() > 1 ? "," : "") + "{\"app\":{\"name\":\"" + c.name +
+                   "\",\"command\":\"" + c.command + "\",\"protocol\":\"uci\",\"arguments\":[],\"initStrings\":[]},"
+                   "\"options\":[]}";
+    }
+    engines += "]";
+    QProcess* a = peers->start("a", 11, engines);
+    commands->login();
+    for (const Case& c : cases)
+        ASSERT_TRUE(waitFor([&] { return configMng.get(std::string("rm:a:") + c.name) != nullptr; }, 30000)) << c.name;
+    int id = 960;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string remote = std::string("rm::a:11:") + c.name;
+        TimeControllerRecord tc;
+        tc.timeController.setup(TimeControlMode::movetime, 0, 0.1, 0, 0.5);
+        ++id;
+        Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, id, id, Game::NewGameType::plain,
+                                         remote, local, 0, 0, "", {}, nullptr, &tc);
+        ASSERT_NE(game, nullptr);
+        game->kickStart();
+        if (c.command == std::string("/bin/cat"))
+            EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), c.command) == 1; }, 20000));
+        Result result;
+        // A handshake is given as long as a local engine's (35 s of ticks).
+        EXPECT_TRUE(waitFor([&] {
+            Game* g = gameMng.getGameWithIdNumber(id);
+            if (g && g->isGameOver()) result = g->getBoard()->result;
+            return !result.isNone() || !g;
+        }, 120000));
+        EXPECT_EQ(result.result, ResultType::loss) << result.comment;
+        EXPECT_NE(result.comment.find(remote + ": " + c.why), std::string::npos) << result.comment;
+        if (Game* g = gameMng.getGameWithIdNumber(id)) gameMng.returnGame(g);
+        // Nothing of it runs on at its owner's.
+        EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), c.command) == 0; }, 20000));
+    }
+}
