@@ -62,6 +62,13 @@ void NetEngine::_setState(PlayerState s)
     Player::setState(s);
 }
 
+void NetEngine::ownerLeft()
+{
+    if (runsEngine || getState() >= PlayerState::stopped) return;
+    setStopReason("its owner left the local network");
+    Player::setState(PlayerState::stopped);
+}
+
 bool NetEngine::kickStart()
 {
     if (!runsEngine) {

@@ -261,20 +261,16 @@ void NetCommands::participantLeft(const QString& nick)
 void NetCommands::endGamesOf(const QString& nick)
 {
     const std::string user = nick.toStdString();
-    std::vector<std::string> names{"rm::" + user};
     for (const auto& row : playerMng.netEngineRows()) {
         if (row.runsEngine || row.user != user) continue;
-        names.push_back(row.remoteName);
-        // The borrowed engine will never answer again: it ends as an engine
-        // that exited, so whatever searches with it stops.
-        playerMng.netEngine_call(row.idNumber, [](quorvel::NetEngine* net) {
-            net->_setState(quorvel::PlayerState::stopped);
-        });
+        // The borrowed engine will never answer again: it stops saying why,
+        // and its game ends by its own rule for a stopped engine (a loss for
+        // its side, a draw when it played both), not as a resignation.
+        playerMng.netEngine_call(row.idNumber, [](quorvel::NetEngine* net) { net->ownerLeft(); });
     }
-    for (const std::string& name : names) {
-        gameMng.resignAllGames(name);
-        tourMng.resignAllGames(name);
-    }
+    const std::string name = "rm::" + user;
+    gameMng.resignAllGames(name);
+    tourMng.resignAllGames(name);
 }
 
 void NetCommands::parseJsonString(const QString& from, const QString& message)

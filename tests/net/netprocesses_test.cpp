@@ -151,9 +151,17 @@ TEST_F(NetProcesses, LentStockfishPlaysEndsOnReturnAndWhenItsOwnerLeaves)
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(startWhenReady(second));
     ASSERT_TRUE(waitFor([&] { return second->getBoard()->histList.size() >= 2; }, 60000));
-    // The lender quits mid-game: the game ends, it does not hang.
+    // The lender quits mid-game: the game ends, it does not hang, and says why.
     nettest::PeerProcesses::stop(*a);
-    EXPECT_TRUE(waitFor([&] { return gameMng.getGameWithIdNumber(902) == nullptr || second->isGameOver(); }, 20000));
+    Result result;
+    EXPECT_TRUE(waitFor([&] {
+        Game* g = gameMng.getGameWithIdNumber(902);
+        if (g && g->isGameOver()) result = g->getBoard()->result;
+        return !result.isNone() || !g;
+    }, 20000));
+    EXPECT_NE(result.comment.find(remote + ": its owner left the local network"), std::string::npos)
+        << result.comment;
+    if (Game* g = gameMng.getGameWithIdNumber(902)) gameMng.returnGame(g);
 }
 
 TEST_F(NetProcesses, LogoutReturnsLentEngines)
@@ -277,7 +285,7 @@ void signalPid(qint64 pid, const char* sig)
 
 // The lender stops answering (stopped, its links silent) or is killed
 // mid-game: the game ends by itself well before its two minutes could run
-// out, lost by the lent engine's side, and nothing is left of the borrowed
+// out, saying its engines' owner left, and nothing is left of the borrowed
 // engine here.
 TEST_F(NetProcesses, TheLenderGoingSilentOrKilledEndsTheGame)
 {
@@ -305,7 +313,12 @@ TEST_F(NetProcesses, TheLenderGoingSilentOrKilledEndsTheGame)
         ASSERT_TRUE(waitFor([&] { return game->getBoard()->histList.size() >= 1; }, 60000));
         signalPid(a->processId(), c.signal);
         EXPECT_TRUE(waitFor([&] { return game->isGameOver(); }, 10000));
-        EXPECT_FALSE(game->getBoard()->result.isNone());
+        // Both sides' engine was a's: neither resigned, and the game says why it ended.
+        const Result result = game->getBoard()->result;
+        EXPECT_EQ(result.result, ResultType::draw) << result.comment;
+        EXPECT_EQ(result.reason, ReasonType::extracomment) << result.comment;
+        EXPECT_NE(result.comment.find(remote + ": its owner left the local network"), std::string::npos)
+            << result.comment;
         EXPECT_FALSE(hasUser("a:11"));
         EXPECT_EQ(configMng.get("rm:a:" + lentName), nullptr);
         gameMng.returnGame(game);
