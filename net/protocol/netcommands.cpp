@@ -253,9 +253,27 @@ void NetCommands::participantLeft(const QString& nick)
     announced.remove(nick);
     borrowedNames.remove(nick);
     if (!netUserMng.removeUser(nick)) return;
+    relistSharedNames();
     emit usersChanged();
     emit left(nick);
     endGamesOf(nick);
+}
+
+void NetCommands::relistSharedNames()
+{
+    // Users of one network name list an engine of one name under one pure
+    // name: when the one whose configuration held it leaves, the others'
+    // engine of that name is listed again, under its own owner.
+    bool any = false;
+    for (const NetUser* user : netUserMng.users) {
+        for (const auto& engine : user->engines) {
+            const std::string fullName = engine.second.toStdString();
+            if (configMng.get(RemotePlayer::getPureRemoteName(fullName))) continue;
+            configMng.netEngine_addFullName(fullName);
+            any = true;
+        }
+    }
+    if (any) CustomEventMng::doEmitCustomEvent(int(CustomEventType::remoteEnginesChanged), 0);
 }
 
 void NetCommands::endGamesOf(const QString& nick)
