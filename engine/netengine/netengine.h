@@ -5,6 +5,7 @@
 // runner, on the computer that owns the engine, starts the real process and
 // passes lines through unparsed.  The halves talk through a send function
 // that the network layer provides.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ private:
     std::string userNick;
     const bool runsEngine;
     const NetEngineSendFn sendFn;
+    std::atomic<bool> ownerGone{false};
 };
 
 }  // namespace quorvel

@@ -292,8 +292,12 @@ TEST_F(NetProcesses, TheLenderGoingSilentOrKilledEndsTheGame)
     struct Case {
         const char* what;
         const char* signal;
+        bool paused;
     };
-    const Case cases[] = {{"lender silent", "STOP"}, {"lender killed", "KILL"}};
+    // A game the user paused ends when the user plays on, as with a local
+    // engine that stopped.
+    const Case cases[] = {
+        {"lender silent", "STOP", false}, {"lender killed", "KILL", false}, {"lender killed, paused", "KILL", true}};
     Connection::timeouts.pingIntervalMs = 200;
     Connection::timeouts.pongTimeoutMs = 1500;
     int id = 910;
@@ -311,7 +315,12 @@ TEST_F(NetProcesses, TheLenderGoingSilentOrKilledEndsTheGame)
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(startWhenReady(game));
         ASSERT_TRUE(waitFor([&] { return game->getBoard()->histList.size() >= 1; }, 60000));
+        if (c.paused) game->flipPause();
         signalPid(a->processId(), c.signal);
+        if (c.paused) {
+            ASSERT_TRUE(waitFor([&] { return !hasUser("a:11"); }, 10000));
+            game->flipPause();
+        }
         EXPECT_TRUE(waitFor([&] { return game->isGameOver(); }, 10000));
         // Both sides' engine was a's: neither resigned, and the game says why it ended.
         const Result result = game->getBoard()->result;
