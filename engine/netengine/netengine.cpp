@@ -66,10 +66,10 @@ void NetEngine::_setState(PlayerState s)
     Player::setState(s);
 }
 
-void NetEngine::ownerLeft()
+void NetEngine::linkEnded(const std::string& reason)
 {
     if (runsEngine || getState() >= PlayerState::stopped) return;
-    setStopReason("its owner left the local network");
+    setStopReason(reason);
     ownerGone = true;
     Player::setState(PlayerState::stopped);
 }

@@ -35,8 +35,9 @@ public:
     void send(NetBroadcastCmd cmd, const std::string& text, int32_t value) const;
     // A state the other half reported: applied without reporting it back.
     void _setState(PlayerState state);
-    // Proxy only: the engine's owner left the network; it stops saying so.
-    void ownerLeft();
+    // Proxy only: the link to the engine's owner is gone for good; it stops,
+    // saying why, and stays stopped.
+    void linkEnded(const std::string& reason);
     // One line from the other half.
     void receive(const std::string& line);
     // Proxy only: takes the configuration its peer sent (never a runner's:

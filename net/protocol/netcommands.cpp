@@ -172,6 +172,14 @@ void NetCommands::logout()
     // Lent engines stop, and games with a remote player close; what they
     // still send goes out before the links end.
     playerMng.netEngine_logout();
+    // Borrowed engines outside those games (an analysis, a tree) never hear
+    // from their owners again: they stop saying why.
+    for (const auto& row : playerMng.netEngineRows()) {
+        if (row.runsEngine) continue;
+        playerMng.netEngine_call(row.idNumber, [](quorvel::NetEngine* net) {
+            net->linkEnded("this computer left the local network");
+        });
+    }
     gameMng.closeAllRemoteGames(false);
     tourMng.closeAllRemoteGames(false);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -284,7 +292,8 @@ void NetCommands::endGamesOf(const QString& nick)
         // The borrowed engine will never answer again: it stops saying why,
         // and its game ends by its own rule for a stopped engine (a loss for
         // its side, a draw when it played both), not as a resignation.
-        playerMng.netEngine_call(row.idNumber, [](quorvel::NetEngine* net) { net->ownerLeft(); });
+        playerMng.netEngine_call(row.idNumber,
+                                 [](quorvel::NetEngine* net) { net->linkEnded("its owner left the local network"); });
     }
     const std::string name = "rm::" + user;
     gameMng.resignAllGames(name);

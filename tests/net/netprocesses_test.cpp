@@ -17,6 +17,7 @@
 #include "core/board/boardcore.h"
 #include "engine/analysers/analyser.h"
 #include "engine/configs/configmng.h"
+#include "engine/netengine/netengine.h"
 #include "engine/pool/playermng.h"
 #include "game/base/timecontroller.h"
 #include "game/mng/analysisgamemng.h"
@@ -598,4 +599,32 @@ TEST_F(NetProcesses, ALentEngineThatCannotStartOnItsOwnersSideEndsTheGameSayingW
         // Nothing of it runs on at its owner's.
         EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), c.command) == 0; }, 20000));
     }
+}
+
+// This side logs out while a borrowed engine works outside any game (for an
+// analysis): it stops at once saying why, instead of falling silent, and its
+// owner ends the process it ran for it.
+TEST_F(NetProcesses, LoggingOutStopsABorrowedEngineOutsideGamesSayingWhy)
+{
+    QProcess* a = peers->start("a", 11);
+    commands->login();
+    const std::string remote = "rm::a:11:" + lentName;
+    ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+    auto proxy = dynamic_cast<NetEngine*>(playerMng.createPlayer(remote));
+    ASSERT_NE(proxy, nullptr);
+    proxy->startupDelay = 0;
+    ASSERT_TRUE(proxy->kickStart());
+    ASSERT_TRUE(waitFor([&] {
+        playerMng.tickWork();
+        return proxy->getState() == PlayerState::ready;
+    }, 30000));
+    ASSERT_EQ(nettest::childCount(a->processId(), "stockfish"), 1);
+    commands->logout();
+    EXPECT_EQ(proxy->getState(), PlayerState::stopped);
+    EXPECT_EQ(proxy->getStopReason(), "this computer left the local network");
+    // A search asked of it later leaves it stopped.
+    proxy->go();
+    EXPECT_EQ(proxy->getState(), PlayerState::stopped);
+    EXPECT_TRUE(playerMng.returnPlayer(proxy));
+    EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 20000));
 }
