@@ -45,9 +45,9 @@ void NetEngine::send(NetBroadcastCmd cmd, const std::string& text, int32_t value
 
 void NetEngine::setState(PlayerState s)
 {
-    // Its owner gone, a proxy stays stopped: a search asked of it later (a
+    // Its link gone, a proxy stays stopped: a search asked of it later (a
     // paused game played on) must not make it look alive.
-    if (ownerGone && s != PlayerState::stopped) return;
+    if (linkGone && s != PlayerState::stopped) return;
     // The driver re-asserts a stopped state on every tick: only changes travel.
     const bool changed = getState() != s;
     Player::setState(s);
@@ -56,7 +56,7 @@ void NetEngine::setState(PlayerState s)
 
 void NetEngine::_setState(PlayerState s)
 {
-    if (ownerGone) return;
+    if (linkGone) return;
     // The proxy counts the start-up delay the runner's process start began.
     if (!runsEngine && s == PlayerState::starting0) startCountdown = startupDelay;
     // Stopped by the other half before it ever answered: the game says why
@@ -70,7 +70,7 @@ void NetEngine::linkEnded(const std::string& reason)
 {
     if (runsEngine || getState() >= PlayerState::stopped) return;
     setStopReason(reason);
-    ownerGone = true;
+    linkGone = true;
     Player::setState(PlayerState::stopped);
 }
 

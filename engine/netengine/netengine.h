@@ -58,7 +58,7 @@ private:
     std::string userNick;
     const bool runsEngine;
     const NetEngineSendFn sendFn;
-    std::atomic<bool> ownerGone{false};
+    std::atomic<bool> linkGone{false};
 };
 
 }  // namespace quorvel
