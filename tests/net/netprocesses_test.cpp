@@ -628,3 +628,28 @@ TEST_F(NetProcesses, LoggingOutStopsABorrowedEngineOutsideGamesSayingWhy)
     EXPECT_TRUE(playerMng.returnPlayer(proxy));
     EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 20000));
 }
+
+// The user plays a lent engine and the lender is killed while the user is to
+// move: the game ends at once, lost by the engine's side, saying why.
+TEST_F(NetProcesses, TheLenderLeavingOnTheUsersTurnEndsTheGameSayingWhy)
+{
+    QProcess* a = peers->start("a", 11);
+    commands->login();
+    const std::string remote = "rm::a:11:" + lentName;
+    ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+    TimeControllerRecord tc;
+    tc.timeController.setup(TimeControlMode::movetime, 0, 0.2, 0, 0.5);
+    Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, 970, 970, Game::NewGameType::plain,
+                                     remote, "hm::Human", 0, 0, "", {}, nullptr, &tc);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(startWhenReady(game));
+    ASSERT_TRUE(waitFor([&] { return game->getBoard()->histList.size() >= 1; }, 60000));
+    ASSERT_EQ(game->getBoard()->histList.size(), 1u);
+    signalPid(a->processId(), "KILL");
+    EXPECT_TRUE(waitFor([&] { return game->isGameOver(); }, 10000));
+    const Result result = game->getBoard()->result;
+    EXPECT_EQ(result.result, ResultType::loss) << result.comment;
+    EXPECT_NE(result.comment.find(remote + ": its owner left the local network"), std::string::npos)
+        << result.comment;
+    gameMng.returnGame(game);
+}
