@@ -45,6 +45,9 @@ void NetEngine::send(NetBroadcastCmd cmd, const std::string& text, int32_t value
 
 void NetEngine::setState(PlayerState s)
 {
+    // Its link gone, a proxy stays stopped: a search asked of it later (a
+    // paused game played on) must not make it look alive.
+    if (linkGone && s != PlayerState::stopped) return;
     // The driver re-asserts a stopped state on every tick: only changes travel.
     const bool changed = getState() != s;
     Player::setState(s);
@@ -53,6 +56,7 @@ void NetEngine::setState(PlayerState s)
 
 void NetEngine::_setState(PlayerState s)
 {
+    if (linkGone) return;
     // The proxy counts the start-up delay the runner's process start began.
     if (!runsEngine && s == PlayerState::starting0) startCountdown = startupDelay;
     // Stopped by the other half before it ever answered: the game says why
@@ -60,6 +64,14 @@ void NetEngine::_setState(PlayerState s)
     if (!runsEngine && s == PlayerState::stopped && getState() < PlayerState::ready)
         setStopReason("could not be started on its owner's computer");
     Player::setState(s);
+}
+
+void NetEngine::linkEnded(const std::string& reason)
+{
+    if (runsEngine || getState() >= PlayerState::stopped) return;
+    setStopReason(reason);
+    linkGone = true;
+    Player::setState(PlayerState::stopped);
 }
 
 bool NetEngine::kickStart()
@@ -90,6 +102,25 @@ void NetEngine::tickWork()
     // stops, quits and kills its process.
     if (runsEngine && getState() <= PlayerState::playing) return;
     Engine::tickWork();
+    if (!runsEngine) watchRunner();
+}
+
+void NetEngine::watchRunner()
+{
+    // The proxy has no process, so the driver's tick skips the watch a local
+    // engine gets: kept here over the lines the runner relays, or an engine
+    // that never answers its handshake on its owner's computer holds the
+    // game for good.
+    const PlayerState s = getState();
+    if (s < PlayerState::starting || s >= PlayerState::stopping) return;
+    ++stallCounter;
+    if (isIdleCrash()) {
+        if (s <= PlayerState::starting) setStopReason("no answer to the handshake on its owner's computer");
+        log("Error: " + name + " stalled too long on its owner's computer. Stopped!", LogType::system);
+        setState(PlayerState::stopped);
+        return;
+    }
+    tickPing();
 }
 
 void NetEngine::parseLine(const std::string& line)

@@ -5,6 +5,7 @@
 // runner, on the computer that owns the engine, starts the real process and
 // passes lines through unparsed.  The halves talk through a send function
 // that the network layer provides.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     void send(NetBroadcastCmd cmd, const std::string& text, int32_t value) const;
     // A state the other half reported: applied without reporting it back.
     void _setState(PlayerState state);
+    // Proxy only: the link to the engine's owner is gone for good; it stops,
+    // saying why, and stays stopped.
+    void linkEnded(const std::string& reason);
     // One line from the other half.
     void receive(const std::string& line);
     // Proxy only: takes the configuration its peer sent (never a runner's:
@@ -46,12 +50,15 @@ public:
     bool isRunsEngine() const { return runsEngine; }
 
 private:
+    void watchRunner();
+
     const std::string remoteName;
     const std::string user;
     std::string displayName;
     std::string userNick;
     const bool runsEngine;
     const NetEngineSendFn sendFn;
+    std::atomic<bool> linkGone{false};
 };
 
 }  // namespace quorvel

@@ -172,6 +172,14 @@ void NetCommands::logout()
     // Lent engines stop, and games with a remote player close; what they
     // still send goes out before the links end.
     playerMng.netEngine_logout();
+    // Borrowed engines outside those games (an analysis, a tree) never hear
+    // from their owners again: they stop saying why.
+    for (const auto& row : playerMng.netEngineRows()) {
+        if (row.runsEngine) continue;
+        playerMng.netEngine_call(row.idNumber, [](quorvel::NetEngine* net) {
+            net->linkEnded("this computer left the local network");
+        });
+    }
     gameMng.closeAllRemoteGames(false);
     tourMng.closeAllRemoteGames(false);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -253,28 +261,43 @@ void NetCommands::participantLeft(const QString& nick)
     announced.remove(nick);
     borrowedNames.remove(nick);
     if (!netUserMng.removeUser(nick)) return;
+    relistSharedNames();
     emit usersChanged();
     emit left(nick);
     endGamesOf(nick);
 }
 
+void NetCommands::relistSharedNames()
+{
+    // Users of one network name list an engine of one name under one pure
+    // name: when the one whose configuration held it leaves, the others'
+    // engine of that name is listed again, under its own owner.
+    bool any = false;
+    for (const NetUser* user : netUserMng.users) {
+        for (const auto& engine : user->engines) {
+            const std::string fullName = engine.second.toStdString();
+            if (configMng.get(RemotePlayer::getPureRemoteName(fullName))) continue;
+            configMng.netEngine_addFullName(fullName);
+            any = true;
+        }
+    }
+    if (any) CustomEventMng::doEmitCustomEvent(int(CustomEventType::remoteEnginesChanged), 0);
+}
+
 void NetCommands::endGamesOf(const QString& nick)
 {
     const std::string user = nick.toStdString();
-    std::vector<std::string> names{"rm::" + user};
     for (const auto& row : playerMng.netEngineRows()) {
         if (row.runsEngine || row.user != user) continue;
-        names.push_back(row.remoteName);
-        // The borrowed engine will never answer again: it ends as an engine
-        // that exited, so whatever searches with it stops.
-        playerMng.netEngine_call(row.idNumber, [](quorvel::NetEngine* net) {
-            net->_setState(quorvel::PlayerState::stopped);
-        });
+        // The borrowed engine will never answer again: it stops saying why,
+        // and its game ends by its own rule for a stopped engine (a loss for
+        // its side, a draw when it played both), not as a resignation.
+        playerMng.netEngine_call(row.idNumber,
+                                 [](quorvel::NetEngine* net) { net->linkEnded("its owner left the local network"); });
     }
-    for (const std::string& name : names) {
-        gameMng.resignAllGames(name);
-        tourMng.resignAllGames(name);
-    }
+    const std::string name = "rm::" + user;
+    gameMng.resignAllGames(name);
+    tourMng.resignAllGames(name);
 }
 
 void NetCommands::parseJsonString(const QString& from, const QString& message)

@@ -80,6 +80,7 @@ private:
     void askRemoteAction(const QString& sender, NetBroadcastCmd cmd);
     // Ends the games and searches of a user's engines that left.
     void endGamesOf(const QString& nick);
+    void relistSharedNames();
 
     std::unique_ptr<quorvel::NetEngineHub> hub;
     // The engine names last announced to each peer, and to all of them.

@@ -539,3 +539,28 @@ TEST_F(NetCommandChecks, APeersEnginesAreRegisteredUpToTheBound)
     from("b:1", again);
     EXPECT_EQ(netUserMng.getUser(QStringLiteral("b:1"))->engines.size(), 3);
 }
+
+// Two users under one network name offer an engine of one name: the list
+// holds one configuration for the pair; when either leaves, the other's
+// engine is still listed, under its own owner.
+TEST_F(NetCommandChecks, OneNetworkNameTwoUsersOneEngineName)
+{
+    for (const char* leaver : {"ann:4", "ann:42"}) {
+        SCOPED_TRACE(leaver);
+        const QString stayer = QString::fromLatin1(leaver) == QStringLiteral("ann:4") ? QStringLiteral("ann:42")
+                                                                                     : QStringLiteral("ann:4");
+        commands->newParticipant(QStringLiteral("ann:4"));
+        commands->newParticipant(QStringLiteral("ann:42"));
+        Json::Value list = cmd(NetBroadcastCmd::playerList);
+        list["players"].append("E1");
+        from("ann:42", list);
+        from("ann:4", list);
+        ASSERT_NE(configMng.get("rm:ann:E1"), nullptr);
+        commands->participantLeft(QString::fromLatin1(leaver));
+        const Config* kept = configMng.get("rm:ann:E1");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->fullName, "rm::" + stayer.toStdString() + ":E1");
+        commands->participantLeft(stayer);
+        EXPECT_EQ(configMng.get("rm:ann:E1"), nullptr);
+    }
+}

@@ -37,11 +37,13 @@ public:
         for (auto& p : processes) stop(*p);
     }
 
-    // A QuorvelGUI that logs in by itself as name:id.
-    QProcess* start(const std::string& name, int id)
+    // A QuorvelGUI that logs in by itself as name:id; engines, when given,
+    // is the text of its engine list to start with.
+    QProcess* start(const std::string& name, int id, const std::string& engines = std::string())
     {
         const std::string dir = tmp.file(name);
         QDir().mkpath(QString::fromStdString(dir));
+        if (!engines.empty()) std::ofstream(dir + "/quorvelengines.json") << engines;
         std::ofstream ini(dir + "/QuorvelGUI.ini");
         ini << "[network]\nname=" << name << "\nid=" << id << "\nauto=true\ndiscovery=127.255.255.255\n"
             << "discoveryPort=" << port << "\n";

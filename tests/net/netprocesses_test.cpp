@@ -17,6 +17,7 @@
 #include "core/board/boardcore.h"
 #include "engine/analysers/analyser.h"
 #include "engine/configs/configmng.h"
+#include "engine/netengine/netengine.h"
 #include "engine/pool/playermng.h"
 #include "game/base/timecontroller.h"
 #include "game/mng/analysisgamemng.h"
@@ -151,9 +152,17 @@ TEST_F(NetProcesses, LentStockfishPlaysEndsOnReturnAndWhenItsOwnerLeaves)
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(startWhenReady(second));
     ASSERT_TRUE(waitFor([&] { return second->getBoard()->histList.size() >= 2; }, 60000));
-    // The lender quits mid-game: the game ends, it does not hang.
+    // The lender quits mid-game: the game ends, it does not hang, and says why.
     nettest::PeerProcesses::stop(*a);
-    EXPECT_TRUE(waitFor([&] { return gameMng.getGameWithIdNumber(902) == nullptr || second->isGameOver(); }, 20000));
+    Result result;
+    EXPECT_TRUE(waitFor([&] {
+        Game* g = gameMng.getGameWithIdNumber(902);
+        if (g && g->isGameOver()) result = g->getBoard()->result;
+        return !result.isNone() || !g;
+    }, 20000));
+    EXPECT_NE(result.comment.find(remote + ": its owner left the local network"), std::string::npos)
+        << result.comment;
+    if (Game* g = gameMng.getGameWithIdNumber(902)) gameMng.returnGame(g);
 }
 
 TEST_F(NetProcesses, LogoutReturnsLentEngines)
@@ -277,15 +286,19 @@ void signalPid(qint64 pid, const char* sig)
 
 // The lender stops answering (stopped, its links silent) or is killed
 // mid-game: the game ends by itself well before its two minutes could run
-// out, lost by the lent engine's side, and nothing is left of the borrowed
+// out, saying its engines' owner left, and nothing is left of the borrowed
 // engine here.
 TEST_F(NetProcesses, TheLenderGoingSilentOrKilledEndsTheGame)
 {
     struct Case {
         const char* what;
         const char* signal;
+        bool paused;
     };
-    const Case cases[] = {{"lender silent", "STOP"}, {"lender killed", "KILL"}};
+    // A game the user paused ends when the user plays on, as with a local
+    // engine that stopped.
+    const Case cases[] = {
+        {"lender silent", "STOP", false}, {"lender killed", "KILL", false}, {"lender killed, paused", "KILL", true}};
     Connection::timeouts.pingIntervalMs = 200;
     Connection::timeouts.pongTimeoutMs = 1500;
     int id = 910;
@@ -303,9 +316,19 @@ TEST_F(NetProcesses, TheLenderGoingSilentOrKilledEndsTheGame)
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(startWhenReady(game));
         ASSERT_TRUE(waitFor([&] { return game->getBoard()->histList.size() >= 1; }, 60000));
+        if (c.paused) game->flipPause();
         signalPid(a->processId(), c.signal);
+        if (c.paused) {
+            ASSERT_TRUE(waitFor([&] { return !hasUser("a:11"); }, 10000));
+            game->flipPause();
+        }
         EXPECT_TRUE(waitFor([&] { return game->isGameOver(); }, 10000));
-        EXPECT_FALSE(game->getBoard()->result.isNone());
+        // Both sides' engine was a's: neither resigned, and the game says why it ended.
+        const Result result = game->getBoard()->result;
+        EXPECT_EQ(result.result, ResultType::draw) << result.comment;
+        EXPECT_EQ(result.reason, ReasonType::extracomment) << result.comment;
+        EXPECT_NE(result.comment.find(remote + ": its owner left the local network"), std::string::npos)
+            << result.comment;
         EXPECT_FALSE(hasUser("a:11"));
         EXPECT_EQ(configMng.get("rm:a:" + lentName), nullptr);
         gameMng.returnGame(game);
@@ -394,4 +417,239 @@ TEST_F(NetProcesses, AnEngineItsOwnerDoesNotLendEndsTheGameSayingWhy)
     EXPECT_NE(result.comment.find(gone + ": could not be started on its owner's computer"), std::string::npos)
         << result.comment;
     if (Game* g = gameMng.getGameWithIdNumber(930)) gameMng.returnGame(g);
+}
+
+namespace {
+
+// The pids of a running program's children whose command line holds word.
+QList<qint64> childPids(qint64 pid, const QString& word)
+{
+    QProcess ps;
+    ps.start(QStringLiteral("ps"), {QStringLiteral("-o"), QStringLiteral("pid=,args="), QStringLiteral("--ppid"),
+                                    QString::number(pid)});
+    ps.waitForFinished(5000);
+    QList<qint64> pids;
+    for (const QString& line : QString::fromLocal8Bit(ps.readAllStandardOutput()).split('\n')) {
+        if (line.contains(word)) pids << line.simplified().section(' ', 0, 0).toLongLong();
+    }
+    return pids;
+}
+
+}  // namespace
+
+// The lender stays linked while the engine it lends stops answering or dies
+// mid-game: the borrower's game ends by itself, saying which side's engine
+// failed, and nothing of the lent engine runs on after it.
+TEST_F(NetProcesses, ALentEngineThatHangsOrDiesOnItsOwnersSideEndsTheGame)
+{
+    const std::string sf = qvgtest::findProgram("stockfish");
+    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
+    const std::string local = "qvgnet-sf";
+    if (!configMng.get(local)) {
+        auto config = new Config;
+        config->name = config->fullName = local;
+        config->protocol = Protocol::uci;
+        config->command = sf;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    struct Case {
+        const char* what;
+        const char* signal;
+        ReasonType reason;
+    };
+    const Case cases[] = {{"lent engine hangs", "STOP", ReasonType::timeout},
+                          {"lent engine killed", "KILL", ReasonType::crash}};
+    QProcess* a = peers->start("a", 11);
+    commands->login();
+    const std::string remote = "rm::a:11:" + lentName;
+    ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+    int id = 940;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimeControllerRecord tc;
+        tc.timeController.setup(TimeControlMode::allmoves, 0, 4, 0, 0.5);
+        ++id;
+        Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, id, id, Game::NewGameType::plain,
+                                         remote, local, 0, 0, "", {}, nullptr, &tc);
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(startWhenReady(game));
+        ASSERT_TRUE(waitFor([&] { return game->getBoard()->histList.size() >= 2; }, 60000));
+        const QList<qint64> lent = childPids(a->processId(), QStringLiteral("stockfish"));
+        ASSERT_EQ(lent.size(), 1);
+        signalPid(lent.front(), c.signal);
+        Result result;
+        EXPECT_TRUE(waitFor([&] {
+            Game* g = gameMng.getGameWithIdNumber(id);
+            if (g && g->isGameOver()) result = g->getBoard()->result;
+            return !result.isNone() || !g;
+        }, 30000));
+        EXPECT_EQ(result.result, ResultType::loss) << result.comment;
+        EXPECT_EQ(result.reason, c.reason) << result.comment;
+        if (Game* g = gameMng.getGameWithIdNumber(id)) gameMng.returnGame(g);
+        if (c.reason == ReasonType::timeout) signalPid(lent.front(), "CONT");
+        EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 20000));
+        EXPECT_TRUE(hasUser("a:11"));
+    }
+}
+
+// A peer that dies and starts again, or stalls past the pong time-out and
+// wakes, joins again by itself, and its engines may be borrowed again.
+TEST_F(NetProcesses, APeerThatDiesOrStallsJoinsAgainAndLendsAgain)
+{
+    Connection::timeouts.pingIntervalMs = 200;
+    Connection::timeouts.pongTimeoutMs = 1500;
+    commands->login();
+    QSignalSpy left(commands.get(), &NetCommands::left);
+    const std::string pure = "rm:a:" + lentName;
+    const std::string remote = "rm::a:11:" + lentName;
+    QProcess* a = peers->start("a", 11);
+    ASSERT_TRUE(waitFor([&] { return configMng.get(pure) != nullptr; }, 30000));
+
+    auto playsTwoPlies = [&](int id) {
+        TimeControllerRecord tc;
+        tc.timeController.setup(TimeControlMode::movetime, 0, 0.1, 0, 0.5);
+        Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, id, id, Game::NewGameType::plain,
+                                         remote, remote, 0, 0, "", {}, nullptr, &tc);
+        if (!game || !startWhenReady(game)) return false;
+        const bool played = waitFor([&] { return game->getBoard()->histList.size() >= 2; }, 60000);
+        gameMng.returnGame(game);
+        return played && waitFor([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 20000);
+    };
+
+    // Killed, then started again from its own folder.
+    signalPid(a->processId(), "KILL");
+    ASSERT_TRUE(waitFor([&] { return left.count() == 1; }, 10000));
+    EXPECT_EQ(configMng.get(pure), nullptr);
+    a->waitForFinished(5000);
+    a = peers->start("a", 11);
+    ASSERT_TRUE(waitFor([&] { return hasUser("a:11") && configMng.get(pure) != nullptr; }, 30000));
+    EXPECT_TRUE(playsTwoPlies(951));
+
+    // Stalled past the time-out: dropped here; awake, it joins again.
+    signalPid(a->processId(), "STOP");
+    ASSERT_TRUE(waitFor([&] { return left.count() == 2; }, 10000));
+    EXPECT_FALSE(hasUser("a:11"));
+    signalPid(a->processId(), "CONT");
+    ASSERT_TRUE(waitFor([&] { return hasUser("a:11") && configMng.get(pure) != nullptr; }, 30000));
+    EXPECT_TRUE(playsTwoPlies(952));
+    EXPECT_EQ(netUserMng.users.size(), 2);
+    Connection::timeouts = Connection::Timeouts();
+}
+
+// Engines the lender offers that cannot play: a program gone from its
+// folder, one that exits at once, one that never answers the handshake.
+// The borrower's game ends by itself saying why, and the lender runs none
+// of them on.
+TEST_F(NetProcesses, ALentEngineThatCannotStartOnItsOwnersSideEndsTheGameSayingWhy)
+{
+    const std::string sf = qvgtest::findProgram("stockfish");
+    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
+    const std::string local = "qvgnet-sf";
+    if (!configMng.get(local)) {
+        auto config = new Config;
+        config->name = config->fullName = local;
+        config->protocol = Protocol::uci;
+        config->command = sf;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* why;
+    };
+    const Case cases[] = {{"Missing", "/nonexistent/qvg-engine", "could not be started on its owner's computer"},
+                          {"Exits", "/bin/true", "could not be started on its owner's computer"},
+                          {"Silent", "/bin/cat", "no answer to the handshake on its owner's computer"}};
+    std::string engines = "[";
+    for (const Case& c : cases) {
+        engines += std::string(engines.size() > 1 ? "," : "") + "{\"app\":{\"name\":\"" + c.name +
+                   "\",\"command\":\"" + c.command + "\",\"protocol\":\"uci\",\"arguments\":[],\"initStrings\":[]},"
+                   "\"options\":[]}";
+    }
+    engines += "]";
+    QProcess* a = peers->start("a", 11, engines);
+    commands->login();
+    for (const Case& c : cases)
+        ASSERT_TRUE(waitFor([&] { return configMng.get(std::string("rm:a:") + c.name) != nullptr; }, 30000)) << c.name;
+    int id = 960;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string remote = std::string("rm::a:11:") + c.name;
+        TimeControllerRecord tc;
+        tc.timeController.setup(TimeControlMode::movetime, 0, 0.1, 0, 0.5);
+        ++id;
+        Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, id, id, Game::NewGameType::plain,
+                                         remote, local, 0, 0, "", {}, nullptr, &tc);
+        ASSERT_NE(game, nullptr);
+        game->kickStart();
+        if (c.command == std::string("/bin/cat"))
+            EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), c.command) == 1; }, 20000));
+        Result result;
+        // A handshake is given as long as a local engine's (35 s of ticks).
+        EXPECT_TRUE(waitFor([&] {
+            Game* g = gameMng.getGameWithIdNumber(id);
+            if (g && g->isGameOver()) result = g->getBoard()->result;
+            return !result.isNone() || !g;
+        }, 120000));
+        EXPECT_EQ(result.result, ResultType::loss) << result.comment;
+        EXPECT_NE(result.comment.find(remote + ": " + c.why), std::string::npos) << result.comment;
+        if (Game* g = gameMng.getGameWithIdNumber(id)) gameMng.returnGame(g);
+        // Nothing of it runs on at its owner's.
+        EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), c.command) == 0; }, 20000));
+    }
+}
+
+// This side logs out while a borrowed engine works outside any game (for an
+// analysis): it stops at once saying why, instead of falling silent, and its
+// owner ends the process it ran for it.
+TEST_F(NetProcesses, LoggingOutStopsABorrowedEngineOutsideGamesSayingWhy)
+{
+    QProcess* a = peers->start("a", 11);
+    commands->login();
+    const std::string remote = "rm::a:11:" + lentName;
+    ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+    auto proxy = dynamic_cast<NetEngine*>(playerMng.createPlayer(remote));
+    ASSERT_NE(proxy, nullptr);
+    proxy->startupDelay = 0;
+    ASSERT_TRUE(proxy->kickStart());
+    ASSERT_TRUE(waitFor([&] {
+        playerMng.tickWork();
+        return proxy->getState() == PlayerState::ready;
+    }, 30000));
+    ASSERT_EQ(nettest::childCount(a->processId(), "stockfish"), 1);
+    commands->logout();
+    EXPECT_EQ(proxy->getState(), PlayerState::stopped);
+    EXPECT_EQ(proxy->getStopReason(), "this computer left the local network");
+    // A search asked of it later leaves it stopped.
+    proxy->go();
+    EXPECT_EQ(proxy->getState(), PlayerState::stopped);
+    EXPECT_TRUE(playerMng.returnPlayer(proxy));
+    EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 20000));
+}
+
+// The user plays a lent engine and the lender is killed while the user is to
+// move: the game ends at once, lost by the engine's side, saying why.
+TEST_F(NetProcesses, TheLenderLeavingOnTheUsersTurnEndsTheGameSayingWhy)
+{
+    QProcess* a = peers->start("a", 11);
+    commands->login();
+    const std::string remote = "rm::a:11:" + lentName;
+    ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+    TimeControllerRecord tc;
+    tc.timeController.setup(TimeControlMode::movetime, 0, 0.2, 0, 0.5);
+    Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, 970, 970, Game::NewGameType::plain,
+                                     remote, "hm::Human", 0, 0, "", {}, nullptr, &tc);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(startWhenReady(game));
+    ASSERT_TRUE(waitFor([&] { return game->getBoard()->histList.size() >= 1; }, 60000));
+    ASSERT_EQ(game->getBoard()->histList.size(), 1u);
+    signalPid(a->processId(), "KILL");
+    EXPECT_TRUE(waitFor([&] { return game->isGameOver(); }, 10000));
+    const Result result = game->getBoard()->result;
+    EXPECT_EQ(result.result, ResultType::loss) << result.comment;
+    EXPECT_NE(result.comment.find(remote + ": its owner left the local network"), std::string::npos)
+        << result.comment;
+    gameMng.returnGame(game);
 }
