@@ -714,3 +714,72 @@ TEST_F(BotGame, AChess960GameTakesTheOpponentsCastlingAsTheKingTakingItsRook)
     EXPECT_FALSE(logged("out of step"));
     EXPECT_FALSE(logged("does not replay"));
 }
+
+// Games the server hands over in the middle (the stream opened late, or the
+// game began from a position): the bot takes the server's moves, castling
+// and under-promotion among them, plays on, and the game log keeps exactly
+// the server's moves, the players' names and the result.
+TEST_F(BotGame, AGameTakenUpMidwayIsPlayedOnAndLoggedAsTheServerHasIt)
+{
+    const std::string pgnExtract = qvgtest::findProgram("pgn-extract");
+    if (pgnExtract.empty()) GTEST_SKIP() << "pgn-extract missing";
+    struct Case {
+        const char* id;
+        bool botWhite;
+        const char* variant;
+        const char* fen;
+        const char* moves;
+        int plies;
+        QJsonObject end;
+        const char* result;
+    } cases[] = {
+        {"mwhite", true, "standard", "", "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5", 14,
+         {{"status", "resign"}, {"winner", "black"}}, "0-1"},
+        {"mblack", false, "standard", "", "d2d4 d7d5 c2c4 e7e6 b1c3 g8f6 c1g5 f8e7 e2e3 e8g8 g1f3", 17,
+         {{"status", "resign"}, {"winner", "black"}}, "0-1"},
+        {"mpos", true, "fromPosition", "4k3/P7/8/8/8/8/6p1/4K3 b - - 0 1", "g2g1n", 7, {{"status", "draw"}}, "1/2-1/2"},
+    };
+    int done = 0;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&done](int) { done++; });
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = c.id;
+        const QStringList moves = QString(c.moves).split(' ');
+        QJsonObject full = gameFull(id, c.botWhite ? "alpha" : "bob", c.botWhite ? "bob" : "alpha", 60000, c.moves, c.variant);
+        if (*c.fen) full["initialFen"] = c.fen;
+        QJsonObject data{{"id", id}, {"auto", true}, {"plies", c.plies}, {"end", c.end}, {"botWhite", c.botWhite},
+                         {"moves", QJsonArray::fromStringList(moves)}, {"items", QJsonArray{QJsonObject{{"json", full}}}}};
+        if (*c.fen) data["fen"] = c.fen;
+        mock->game(data);
+        const int before = done;
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        ASSERT_TRUE(waitUntil([&] { return done > before; }, 120000)) << lines.join(" | ").toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !record(id); }, 20000));
+        EXPECT_FALSE(logged("out of step")) << lines.join(" | ").toStdString();
+        EXPECT_FALSE(logged("does not replay"));
+        const QStringList server = serverMoves(id);
+        EXPECT_GE(server.size(), c.plies);
+        // The opponent's player is named with the rating the server gave.
+        expected << QString("%1 | %2 | %3").arg(c.botWhite ? "bot" : "bob 1500", c.botWhite ? "bob 1500" : "bot",
+                                                 server.join(' ') + " " + c.result);
+    }
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+
+    // The log read back by a PGN reader, its moves in coordinates.
+    QProcess reader;
+    reader.start(QString::fromStdString(pgnExtract), {"-Wuci", "--nochecks", "-s", settings->log_game_path});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    QStringList found;
+    QString white, black;
+    for (const QString& l : text.split('\n')) {
+        if (l.startsWith("[White ")) white = l.section('"', 1, 1);
+        if (l.startsWith("[Black ")) black = l.section('"', 1, 1);
+        if (!l.isEmpty() && !l.startsWith('[')) {
+            auto who = [this](const QString& name) { return name == bot->engineName ? QString("bot") : name; };
+            found << QString("%1 | %2 | %3").arg(who(white), who(black), l.trimmed().toLower());
+        }
+    }
+    EXPECT_EQ(found.join('\n').toStdString(), expected.join('\n').toStdString()) << text.toStdString();
+}

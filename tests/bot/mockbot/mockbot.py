@@ -301,7 +301,7 @@ def opponent(game):
         # A scripted opponent: the cycle's moves in turn, taken as legal.
         moves.append(game["cycle"][(len(moves) // 2) % len(game["cycle"])])
     else:
-        legal = legal_moves(moves)
+        legal = legal_moves(moves, game.get("fen"))
         if not legal:
             game["queue"].put({"json": game_state(game, "mate", "white" if len(moves) % 2 else "black")})
             return
