@@ -302,6 +302,7 @@ void LiBot::send(const Pending& request)
     if (task == LibotTask::gameStream) {
         const QString gameId = request.s0;
         LiBotGameRecord* record = getGameRecord(gameId);
+        const bool first = !record;
         if (!record) {
             record = new LiBotGameRecord;
             record->eventReply = eventStream;
@@ -312,11 +313,12 @@ void LiBot::send(const Pending& request)
             playingGameMap[token].insert(gameId, record);
         }
         record->reply = reply;
+        record->streamReads = 0;
         record->lines.clear();
         connect(reply, &BotHttpReply::readyRead, this, [this, gameId] { streamGame(gameId); });
         watchStream(reply);
         const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;
-        if (timeout >= 1 && record->streamReopens == 0) {
+        if (timeout >= 1 && first) {
             QTimer::singleShot(timeout * 1000, timeout * 1000 < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer, this,
                                [this, gameId] {
                                    LiBotGameRecord* r = getGameRecord(gameId);
@@ -697,13 +699,14 @@ void LiBot::endGameRecord(LiBotGameRecord* record, const QString& gameId)
 
 // ---- streams -------------------------------------------------------------
 
-void LiBot::streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine)
+int LiBot::streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine)
 {
     // Streams carry megabytes: the reply's data is cut into lines where it
     // lies (a handler may start a read of its own: this one keeps its data
     // apart) and its buffer handed back; decoded for the log only when kept.
     const QPointer<BotHttpReply> guard(reply);
     QByteArray data = reply->takeBody();
+    const int size = data.size();
     if (networkLogged() && !data.isEmpty()) logNetwork(true, QString::fromUtf8(data), "", false, rival);
     const char* const outer = readStart;
     const char* const outerEnd = readEnd;
@@ -716,6 +719,7 @@ void LiBot::streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& r
     for (int i = 0; i < fed.oversized; i++) {
         log_event(tr("Error: a stream line over %1 bytes was dropped").arg(NdjsonLines::maxLineBytes), "", true);
     }
+    return size;
 }
 
 void LiBot::slotStreamEvent()
@@ -838,7 +842,7 @@ void LiBot::streamGame(const QString& gameId)
     if (!record || !record->reply) return;
     BotHttpReply* reply = record->reply;
     bool heard = false;
-    streamRead(reply, record->lines, record->rivalName, [this, &gameId, &heard](const char* text, int size) {
+    const int size = streamRead(reply, record->lines, record->rivalName, [this, &gameId, &heard](const char* text, int size) {
         // A long game's first object may be big: its parser's buffers go with it.
         std::unique_ptr<simdjson::dom::parser> own;
         simdjson::dom::parser* parser = gameParser.get();
@@ -857,6 +861,10 @@ void LiBot::streamGame(const QString& gameId)
     // The clock once a read, not once a line.
     if (heard) lastGameMsgTime = clockMs();
     record = getGameRecord(gameId);
+    // A reopened stream that goes on past its first read (keep-alives
+    // included) is working again: the next cut may be reopened as well. One
+    // the server closes right after its first object counts on.
+    if (record && size > 0 && ++record->streamReads >= 2) record->streamReopens = 0;
     if (!record || !record->game || record->ended) return;
     // An engine that died mid-game says nothing: the stream's next line,
     // keep-alives included, finds it stopped.

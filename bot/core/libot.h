@@ -103,7 +103,7 @@ private:
     void endGameRecord(LiBotGameRecord* record, const QString& gameId);
     // The reply's new bytes cut into lines, each handed to onLine; red lines
     // for what is dropped.
-    void streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine);
+    int streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine);
     // The state's list and clocks into record; its status and winner (views into state).
     void readGameState(const simdjson::dom::element& state, LiBotGameRecord* record, std::string_view& status,
                        std::string_view& winner);

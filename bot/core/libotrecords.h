@@ -84,8 +84,11 @@ struct LiBotGameRecord {
     bool ended = false;
     // The server was asked to resign the game: once is enough.
     bool resignSent = false;
-    // Times the game stream was reopened after it broke off mid-game.
+    // Times in a row the game stream was reopened after it broke off: a
+    // connection that went on past its first read counts from 0 again.
     int streamReopens = 0;
+    // Reads with data on the current connection.
+    int streamReads = 0;
     // The game stream's unfinished line.
     NdjsonLines lines;
 };

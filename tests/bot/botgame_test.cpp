@@ -783,3 +783,38 @@ TEST_F(BotGame, AGameTakenUpMidwayIsPlayedOnAndLoggedAsTheServerHasIt)
     }
     EXPECT_EQ(found.join('\n').toStdString(), expected.join('\n').toStdString()) << text.toStdString();
 }
+
+// A long game whose stream the way to the server cuts again and again: each
+// cut is reopened and the game goes on, however many cuts the game sees in
+// all; the bot's engine still answers the opponent's move after the last.
+TEST_F(BotGame, AGameStreamCutMoreOftenThanItsReopensGoesOnAfterEachCut)
+{
+    mock->game({{"id", "gcut"}, {"items", QJsonArray{QJsonObject{{"json", gameFull("gcut", "bob", "alpha")}}}}});
+    mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "gcut"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return record("gcut") && record("gcut")->game; }, 20000));
+    QStringList moves;
+    const QStringList white{"e2e4", "g1f3", "f1c4", "d2d3", "c2c3", "b1d2", "h2h3", "a2a3"};
+    const int cuts = LiBot::gameStreamReopenMax + 3;
+    for (int i = 0; i < cuts; i++) {
+        SCOPED_TRACE(i);
+        // The opponent moves, the bot answers, then the stream is cut.
+        moves << white[i % white.size()];
+        QJsonObject full = gameFull("gcut", "bob", "alpha", 60000, moves.join(' '));
+        mock->game({{"id", "gcut"}, {"moves", QJsonArray::fromStringList(moves)},
+                    {"items", QJsonArray{QJsonObject{{"json", full["state"].toObject()}}}}});
+        ASSERT_TRUE(waitUntil([&] { return serverMoves("gcut").size() == moves.size() + 1; }, 60000))
+            << lines.join(" | ").toStdString();
+        moves = serverMoves("gcut");
+        const int streams = mock->requests("/api/bot/game/stream/gcut").size();
+        mock->game({{"id", "gcut"}, {"items", QJsonArray{QJsonObject{{"cut", true}}}}});
+        ASSERT_TRUE(waitUntil([&] { return mock->requests("/api/bot/game/stream/gcut").size() > streams; }, 30000))
+            << lines.join(" | ").toStdString();
+        // The reopened stream begins with the game's full state.
+        mock->game({{"id", "gcut"},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull("gcut", "bob", "alpha", 60000, moves.join(' '))}}}}});
+        ASSERT_TRUE(waitUntil([&] { return record("gcut") && record("gcut")->synced; }, 20000));
+        ASSERT_FALSE(ended("gcut"));
+    }
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+    EXPECT_FALSE(logged("out of step"));
+}
