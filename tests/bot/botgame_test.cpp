@@ -818,3 +818,61 @@ TEST_F(BotGame, AGameStreamCutMoreOftenThanItsReopensGoesOnAfterEachCut)
     EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
     EXPECT_FALSE(logged("out of step"));
 }
+
+// The opponent talks (markup, non-ASCII), offers a draw and asks for a
+// takeback: the log shows the words as written, the bot's reply leaves once
+// in UTF-8 with the opponent's name in it, and the offers move nothing.
+TEST_F(BotGame, TheOpponentsChatAndOffersMoveNothingAndTheReplyKeepsItsLetters)
+{
+    const QStringList keptStart = libotMng.chatStartMsgs, keptReply = libotMng.chatReplyMsgs, keptEnd = libotMng.chatEndMsgs;
+    libotMng.chatStartMsgs = QStringList{QString::fromUtf8("Удачи, <RivalName>! ♞")};
+    libotMng.chatReplyMsgs = QStringList{QString::fromUtf8("Merci <RivalName> & à bientôt 😀")};
+    libotMng.chatEndMsgs = QStringList{"gg"};
+    bot->chatMode = true;
+    QJsonObject full = gameFull("gchat", "bob", "alpha");
+    QJsonObject white = full["white"].toObject();
+    white["name"] = QString::fromUtf8("Bob");
+    full["white"] = white;
+    mock->game({{"id", "gchat"}, {"items", QJsonArray{QJsonObject{{"json", full}}}}});
+    mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "gchat"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return record("gchat") && record("gchat")->game; }, 20000));
+    auto state = [](const QString& moves, const QJsonObject& extra) {
+        QJsonObject s{{"type", "gameState"}, {"moves", moves}, {"wtime", 60000}, {"btime", 60000},
+                      {"winc", 0}, {"binc", 0}, {"status", "started"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) s[it.key()] = it.value();
+        return QJsonObject{{"json", s}};
+    };
+    const QString said = QString::fromUtf8("<b>hi</b> & привет 😀 <script>x</script>");
+    mock->game({{"id", "gchat"}, {"moves", QJsonArray{"e2e4"}},
+                {"items", QJsonArray{state("e2e4", {}),
+                                     QJsonObject{{"json", QJsonObject{{"type", "chatLine"}, {"username", "Bob"},
+                                                                      {"text", said}, {"room", "player"}}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("gchat").size() == 2; }, 60000)) << lines.join(" | ").toStdString();
+    QStringList moves = serverMoves("gchat");
+    ASSERT_TRUE(waitUntil([&] { return mock->requests("/api/bot/game/gchat/chat").size() >= 2; }, 20000));
+    // The opponent offers a draw, then asks to take back, then talks again.
+    mock->game({{"id", "gchat"},
+                {"items", QJsonArray{state(moves.join(' '), {{"wdraw", true}}),
+                                     state(moves.join(' '), {{"wtakeback", true}}),
+                                     state(moves.join(' '), {}),
+                                     QJsonObject{{"json", QJsonObject{{"type", "chatLine"}, {"username", "Bob"},
+                                                                      {"text", "again"}, {"room", "player"}}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return logged("again @player"); }, 20000));
+    EXPECT_TRUE(logged(QString::fromUtf8("<b>Bob:</b> &lt;b&gt;hi&lt;/b&gt; &amp; привет 😀 &lt;script&gt;x&lt;/script&gt; @player")))
+        << lines.join(" | ").toStdString();
+    EXPECT_EQ(serverMoves("gchat"), moves);
+    EXPECT_EQ(plyCount(record("gchat")->game->getBoard()), 2);
+    EXPECT_FALSE(logged("out of step"));
+
+    QStringList texts;
+    for (const QJsonValue v : mock->requests("/api/bot/game/gchat/chat")) {
+        for (const QJsonValue field : v.toObject()["form"].toArray()) {
+            if (field.toArray()[0].toString() == "text") texts << field.toArray()[1].toString();
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("Удачи, Bob! ♞"), QString::fromUtf8("Merci Bob & à bientôt 😀")}));
+    bot->chatMode = false;
+    libotMng.chatStartMsgs = keptStart;
+    libotMng.chatReplyMsgs = keptReply;
+    libotMng.chatEndMsgs = keptEnd;
+}
