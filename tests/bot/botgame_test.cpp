@@ -2,6 +2,7 @@
 // legal moves, clocks, every ending, two games at once, moves out of step,
 // draw offers and resignation on the tablebase probe's word,
 // and logout in the middle of a game.
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -829,6 +830,7 @@ TEST_F(BotGame, TheOpponentsChatAndOffersMoveNothingAndTheReplyKeepsItsLetters)
     libotMng.chatReplyMsgs = QStringList{QString::fromUtf8("Merci <RivalName> & à bientôt 😀")};
     libotMng.chatEndMsgs = QStringList{"gg"};
     bot->chatMode = true;
+    settings->lichess_bot_logmode = true;
     QJsonObject full = gameFull("gchat", "bob", "alpha");
     QJsonObject white = full["white"].toObject();
     white["name"] = QString::fromUtf8("Bob");
@@ -871,6 +873,24 @@ TEST_F(BotGame, TheOpponentsChatAndOffersMoveNothingAndTheReplyKeepsItsLetters)
         }
     }
     EXPECT_EQ(texts, (QStringList{QString::fromUtf8("Удачи, Bob! ♞"), QString::fromUtf8("Merci Bob & à bientôt 😀")}));
+
+    // The network log holds the game's traffic, the token nowhere in any file.
+    bot->logNetworkFlush();
+    QFile log(bot->networkLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString traffic = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(traffic.contains("/api/bot/game/gchat/move/")) << traffic.toStdString();
+    EXPECT_TRUE(traffic.contains(QString::fromUtf8("привет 😀"))) << traffic.toStdString();
+    QDirIterator files(mainConfigPath, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int seen = 0;
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("tok-a")) << f.fileName().toStdString();
+        seen++;
+    }
+    EXPECT_GE(seen, 2);
+    settings->lichess_bot_logmode = false;
     bot->chatMode = false;
     libotMng.chatStartMsgs = keptStart;
     libotMng.chatReplyMsgs = keptReply;

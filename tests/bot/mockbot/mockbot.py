@@ -83,7 +83,7 @@ class Handler(BaseHTTPRequestHandler):
             STATE["log"].append(entry)
 
     def send_json(self, status, obj, headers=None):
-        data = (json.dumps(obj) if not isinstance(obj, str) else obj).encode("utf-8")
+        data = (json.dumps(obj, ensure_ascii=False) if not isinstance(obj, str) else obj).encode("utf-8")
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(data)))
@@ -144,7 +144,8 @@ class Handler(BaseHTTPRequestHandler):
                 if "raw" in item:
                     self.chunk(item["raw"])
                 else:
-                    self.chunk(json.dumps(item["json"]) + "\n")
+                    # As the service writes its lines: letters as UTF-8, not \u escapes.
+                    self.chunk(json.dumps(item["json"], ensure_ascii=False) + "\n")
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
             return
 
