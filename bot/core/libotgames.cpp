@@ -169,7 +169,9 @@ bool LiBot::parseJson_streamGame(const simdjson::dom::element& element, const QS
             return true;
         }
         if (record->ended) return true;
-        if (totalPlayingGameCnt(false) > libotjson::concurrency()) {
+        // Games whose starts came together all have records before the first
+        // full state: only the games already begun count, and this one.
+        if (runningGameTotal() + 1 > libotjson::concurrency()) {
             emit signalSendRequest(static_cast<int>(LibotTask::gameAbort), gameId, QString(), QString(), 0);
             log_event(QString("Over the concurrency limit, aborted the game %1").arg(gameId), rival);
             return true;

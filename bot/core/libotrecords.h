@@ -129,3 +129,5 @@ extern QMutex playingGameMapMutex;
 // outside the rows.
 LiBotGameRecord* getLiBotGameRecord(int row);
 int playingGameTotal();
+// The games in play over all bots: begun (their local game made) and not ended.
+int runningGameTotal();

@@ -896,3 +896,38 @@ TEST_F(BotGame, TheOpponentsChatAndOffersMoveNothingAndTheReplyKeepsItsLetters)
     libotMng.chatReplyMsgs = keptReply;
     libotMng.chatEndMsgs = keptEnd;
 }
+
+// Three games start together (three challenges accepted before the first
+// began) with room for two: the first two are played and the third alone
+// is aborted, however the server's starts and full states interleave.
+TEST_F(BotGame, GamesStartedTogetherPastTheLimitAbortOnlyTheOnesOver)
+{
+    settings->lichess_bot_concurrency = 2;
+    const QStringList ids{"c1", "c2", "c3"};
+    QStringList starts;
+    for (const QString& id : ids) {
+        mock->game({{"id", id}, {"auto", true}, {"plies", 6}, {"botWhite", true}, {"end", QJsonObject{{"status", "draw"}}},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull(id, "alpha", "bob")}}}}});
+        starts << line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}});
+    }
+    // The three starts in one write: the bot asks for the three streams at once.
+    mock->eventRaw({starts.join("")});
+    // Which one is over depends on which full state comes last.
+    auto abortedOf = [&](const QString& id) { return mock->requests("/api/bot/game/" + id + "/abort").size(); };
+    auto played = [&] {
+        int n = 0;
+        for (const QString& id : ids) n += serverMoves(id).size() >= 6 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return played() == 2; }, 120000)) << lines.join(" | ").toStdString();
+    int aborted = 0;
+    for (const QString& id : ids) {
+        aborted += abortedOf(id);
+        if (abortedOf(id)) {
+            EXPECT_TRUE(serverMoves(id).isEmpty()) << id.toStdString();
+        }
+    }
+    EXPECT_EQ(aborted, 1) << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines.filter("Over the concurrency limit").size(), 1);
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+}
