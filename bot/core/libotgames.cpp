@@ -15,7 +15,6 @@
 #include "bot/core/libotmng.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
-#include "core/text/pgnreader.h"
 #include "engine/player/compplayer.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
@@ -30,27 +29,20 @@ using namespace quorvel;
 
 namespace {
 
-// Builds board from the start FEN and the server's coordinate moves; false
-// when a move does not replay.
-bool replay(BoardCore* board, const std::string& fen, const std::string& moves)
+// A castling in standard chess written as the king taking its own rook, as
+// the server writes it in games from a position: the king's own square.
+Move standardCastling(const BoardCore* board, Move m)
 {
-    board->newGame(fen);
-    if (moves.empty()) return true;
-    PgnRecord record;
-    record.fen = fen;
-    record.moves = moves;
-    size_t count = 0;
-    for (size_t i = 0; i < moves.size();) {
-        while (i < moves.size() && moves[i] == ' ') i++;
-        if (i < moves.size()) count++;
-        while (i < moves.size() && moves[i] != ' ') i++;
-    }
-    return board->fromMoveList(record, Notation::coordinate, moveFormat_ucci, quickMake | discardComments)
-           && board->histList.size() == count;
+    if (board->variant == ChessVariant::chess960 || m.from < 0 || m.dest < 0 || m.from > 63 || m.dest > 63) return m;
+    const Piece& king = board->pieces[static_cast<size_t>(m.from)];
+    const Piece& rook = board->pieces[static_cast<size_t>(m.dest)];
+    if (king.type != KING || rook.type != ROOK || king.side != rook.side || m.from / 8 != m.dest / 8) return m;
+    m.dest = m.from / 8 * 8 + (m.dest > m.from ? 6 : 2);
+    return m;
 }
 
-// Plays the coordinate moves of moves from offset on, as replay does; false
-// at the first that does not play.
+// Plays the coordinate moves of moves from offset on; false at the first
+// that does not play.
 bool playOn(BoardCore* board, const std::string& moves, size_t offset)
 {
     std::lock_guard<std::mutex> guard(board->dataMutex);
@@ -59,13 +51,21 @@ bool playOn(BoardCore* board, const std::string& moves, size_t offset)
         size_t end = i;
         while (end < moves.size() && moves[end] != ' ') end++;
         if (end == i) break;
-        const Move m = board->moveFromString_coordinate(moves.substr(i, end - i), moveFormat_ucci);
-        if (m.from == m.dest || m.from < 0 || m.dest < 0 || !board->_quickCheckMake(m.from, m.dest, m.promotion, false)) {
-            return false;
-        }
+        Move m = board->moveFromString_coordinate(moves.substr(i, end - i), moveFormat_ucci);
+        if (m.from == m.dest || m.from < 0 || m.dest < 0) return false;
+        m = standardCastling(board, m);
+        if (!board->_quickCheckMake(m.from, m.dest, m.promotion, false)) return false;
         i = end;
     }
     return true;
+}
+
+// Builds board from the start FEN and the server's coordinate moves; false
+// when a move does not replay.
+bool replay(BoardCore* board, const std::string& fen, const std::string& moves)
+{
+    board->newGame(fen);
+    return playOn(board, moves, 0);
 }
 
 using libotdom::Found;

@@ -931,3 +931,55 @@ TEST_F(BotGame, GamesStartedTogetherPastTheLimitAbortOnlyTheOnesOver)
     EXPECT_EQ(lines.filter("Over the concurrency limit").size(), 1);
     EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
 }
+
+// A game from a position: the server writes castling as the king taking its
+// own rook there, in the full state and in later states alike; the local
+// game castles and the bot plays on.
+TEST_F(BotGame, AGameFromAPositionTakesCastlingWrittenAsTheKingTakingItsRook)
+{
+    const QString fen = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1";
+    struct Case {
+        const char* id;
+        bool botWhite;
+        const char* fullMoves;   // in the full state
+        const char* laterMoves;  // in the next state; empty: none
+        const char* rank;        // the castled side's rank in the FEN after
+    } cases[] = {
+        {"pcas1", true, "e8h8", "", "r4rk1"},
+        {"pcas2", false, "e8g8", "e8g8 e1a1", "2KR3R"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = c.id;
+        lines.clear();
+        QJsonObject full = gameFull(id, c.botWhite ? "alpha" : "bob", c.botWhite ? "bob" : "alpha", 60000, c.fullMoves,
+                                    "fromPosition");
+        full["initialFen"] = fen;
+        mock->game({{"id", id}, {"trust", true}, {"moves", QJsonArray::fromStringList(QString(c.fullMoves).split(' '))},
+                    {"items", QJsonArray{QJsonObject{{"json", full}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        ASSERT_TRUE(waitUntil([&] { return record(id) && record(id)->game; }, 20000)) << lines.join(" | ").toStdString();
+        if (*c.laterMoves) {
+            const QStringList later = QString(c.laterMoves).split(' ');
+            mock->game({{"id", id}, {"moves", QJsonArray::fromStringList(later)},
+                        {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "gameState"}, {"moves", c.laterMoves},
+                                                                              {"wtime", 60000}, {"btime", 60000}, {"winc", 0},
+                                                                              {"binc", 0}, {"status", "started"}}}}}}});
+        }
+        const int plies = *c.laterMoves ? 2 : 1;
+        ASSERT_TRUE(waitUntil([&] { return serverMoves(id).size() == plies + 1; }, 60000)) << lines.join(" | ").toStdString();
+        const std::vector<Hist> h = historyCopy(record(id)->game->getBoard());
+        ASSERT_GE(int(h.size()), plies);
+        // The local game after the opponent's castling, before the bot's answer.
+        std::unique_ptr<BoardCore> board(Game::createBoard(ChessVariant::standard));
+        board->newGame(fen.toStdString());
+        for (int i = 0; i < plies; i++) {
+            ASSERT_TRUE(board->_quickCheckMake(h[size_t(i)].move.from, h[size_t(i)].move.dest, h[size_t(i)].move.promotion, false));
+        }
+        const std::string after = board->getFen(false, false);
+        EXPECT_NE(after.find(c.rank), std::string::npos) << after;
+        EXPECT_FALSE(logged("does not replay")) << lines.join(" | ").toStdString();
+        EXPECT_FALSE(logged("out of step"));
+        EXPECT_EQ(lines.filter("[red]").size(), 0) << lines.join(" | ").toStdString();
+    }
+}
