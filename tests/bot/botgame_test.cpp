@@ -983,3 +983,39 @@ TEST_F(BotGame, AGameFromAPositionTakesCastlingWrittenAsTheKingTakingItsRook)
         EXPECT_EQ(lines.filter("[red]").size(), 0) << lines.join(" | ").toStdString();
     }
 }
+
+// An opponent who never makes a move: the bot aborts the game once its time
+// is up, whether the opponent has the first move or owes the answer to the
+// bot's, and the game ends without a result with a line that says why.
+TEST_F(BotGame, AnOpponentWhoNeverMovesHasTheGameAbortedWithoutAResult)
+{
+    settings->lichess_bot_timeout = 1;
+    struct Case {
+        const char* id;
+        bool botWhite;
+        int botMoves;
+    } cases[] = {
+        {"idle1", false, 0},
+        {"idle2", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = c.id;
+        lines.clear();
+        int result = -1;
+        const auto watch = QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&result](int r) { result = r; });
+        mock->game({{"id", id}, {"abortEnds", true},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull(id, c.botWhite ? "alpha" : "bob",
+                                                                         c.botWhite ? "bob" : "alpha")}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        ASSERT_TRUE(waitUntil([&] { return result >= 0; }, 60000)) << lines.join(" | ").toStdString();
+        EXPECT_EQ(result, 0);
+        EXPECT_GE(mock->requests("/api/bot/game/" + id + "/abort").size(), 1);
+        EXPECT_EQ(int(serverMoves(id).size()), c.botMoves);
+        // The rival-idle timer or the check at a keep-alive, whichever is first.
+        EXPECT_TRUE(logged("Timeout, aborted")) << lines.join(" | ").toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !record(id); }, 20000));
+        EXPECT_TRUE(logged("Game finished")) << lines.join(" | ").toStdString();
+        QObject::disconnect(watch);
+    }
+}

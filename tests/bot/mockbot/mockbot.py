@@ -215,6 +215,13 @@ class Handler(BaseHTTPRequestHandler):
                 game["queue"].put({"json": game_state(game, "resign", "black" if game.get("botWhite", True) else "white")})
                 game["queue"].put({"last": True})
             return self.send_json(200, {"ok": True})
+        if len(parts) == 5 and parts[:3] == ["api", "bot", "game"] and parts[4] == "abort":
+            game = STATE["games"].get(parts[3])
+            if game and game.get("abortEnds"):
+                # The server ends the game without a result and closes its stream.
+                game["queue"].put({"json": game_state(game, "aborted")})
+                game["queue"].put({"last": True})
+            return self.send_json(200, {"ok": True})
         if len(parts) == 5 and parts[:3] == ["api", "bot", "game"] and parts[4] == "chat":
             # The service's form: a text of 1 to 140 characters, not blank.
             text = dict(parse_qsl(body, keep_blank_values=True)).get("text", "")
@@ -259,7 +266,7 @@ class Handler(BaseHTTPRequestHandler):
             elif what == "game":
                 gid = data["id"]
                 game = STATE["games"].setdefault(gid, new_game(gid, None))
-                for k in ("auto", "plies", "end", "wtime", "btime", "botWhite", "fen", "cycle", "trust", "resignEnds"):
+                for k in ("auto", "plies", "end", "wtime", "btime", "botWhite", "fen", "cycle", "trust", "resignEnds", "abortEnds"):
                     if k in data:
                         game[k] = data[k]
                 # The test plays the opponent: its moves stand on the server too.
