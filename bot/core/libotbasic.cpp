@@ -176,7 +176,7 @@ void LiBotBasic::setupGameTimer(LiBotGameRecord* record)
     }
     clocks.multimode = MultiType::single;
     record->game->set(clocks, 0, 0);
-    timerChanged = false;
+    record->timerPending = false;
 }
 
 void LiBotBasic::timeTick(int)

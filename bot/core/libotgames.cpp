@@ -77,6 +77,19 @@ std::string startFen(const Found& value)
     return fen == "startpos" ? std::string() : std::string(fen);
 }
 
+// The user's change of the bot's timer goes to every game it plays, each
+// taking it at its own next state.
+void spreadTimerChange(LiBotBasic& bot)
+{
+    if (!bot.timerChanged) return;
+    bot.timerChanged = false;
+    auto it = playingGameMap.find(bot.token);
+    if (it == playingGameMap.end()) return;
+    for (LiBotGameRecord* r : it.value()) {
+        if (r->game && !r->ended) r->timerPending = true;
+    }
+}
+
 bool samePly(const Hist& a, const Hist& b)
 {
     return a.move.from == b.move.from && a.move.dest == b.move.dest && a.move.promotion == b.move.promotion;
@@ -363,8 +376,9 @@ bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
 void LiBot::parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_view status, std::string_view winner)
 {
     if (!record->board || !record->game || record->ended) return;
+    spreadTimerChange(*this);
     if (record->synced) {
-        if (timerChanged) setupGameTimer(record);
+        if (record->timerPending) setupGameTimer(record);
         if (status == "created" || status == "started") return;
         gameEnded(record, status, winner);
         return;
@@ -375,7 +389,7 @@ void LiBot::parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_
                   record->rivalName.toHtmlEscaped(), true);
         return;
     }
-    if (timerChanged) setupGameTimer(record);
+    if (record->timerPending) setupGameTimer(record);
     QString text;
     const bool changed = syncMoves(record, text);
     record->synced = true;

@@ -89,6 +89,8 @@ struct LiBotGameRecord {
     int streamReopens = 0;
     // Reads with data on the current connection.
     int streamReads = 0;
+    // The bot's timer changed since this game's clocks were set.
+    bool timerPending = false;
     // The game stream's unfinished line.
     NdjsonLines lines;
 };

@@ -1019,3 +1019,56 @@ TEST_F(BotGame, AnOpponentWhoNeverMovesHasTheGameAbortedWithoutAResult)
         QObject::disconnect(watch);
     }
 }
+
+// The user sets the bot's timer while two of its games run: both games
+// search with the new one from their next move, not only the first of them
+// to hear from the server.
+TEST_F(BotGame, ATimerChangedWhileTwoGamesRunReachesBoth)
+{
+    settings->lichess_bot_concurrency = 3;
+    struct Sent {
+        std::mutex mutex;
+        std::map<const Game*, QStringList> lines;
+    };
+    auto seen = std::make_shared<Sent>();
+    bot->gameCallback.logFuncs[78] = [seen](const Game* game, const EngineLog& log) {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        if (log.line.rfind("go ", 0) == 0) seen->lines[game] << QString::fromStdString(log.line);
+    };
+    auto lastGo = [&](const QString& id) {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        const QStringList& l = seen->lines[record(id)->game];
+        return l.isEmpty() ? QString() : l.last();
+    };
+    auto open = [&](const QString& id) {
+        mock->game({{"id", id}, {"items", QJsonArray{QJsonObject{{"json", gameFull(id, "alpha", "bob")}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+    };
+    auto reply = [&](const QString& id, const QString& move) {
+        const QStringList moves = serverMoves(id) << move;
+        mock->game({{"id", id}, {"moves", QJsonArray::fromStringList(moves)},
+                    {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "gameState"}, {"moves", moves.join(' ')},
+                                                                          {"wtime", 60000}, {"btime", 60000}, {"winc", 0},
+                                                                          {"binc", 0}, {"status", "started"}}}}}}});
+        return waitUntil([&] { return serverMoves(id).size() == moves.size() + 1; }, 60000);
+    };
+    open("t1");
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("t1").size() == 1; }, 60000)) << lines.join(" | ").toStdString();
+    open("t2");
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("t2").size() == 1; }, 60000)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lastGo("t1").contains("depth 4")) << lastGo("t1").toStdString();
+    EXPECT_TRUE(lastGo("t2").contains("depth 4")) << lastGo("t2").toStdString();
+
+    // As the timer button leaves it.
+    bot->timer.timeController.setup(TimeControlMode::depth, 2, 0, 0, 0);
+    bot->timerChanged = true;
+    ASSERT_TRUE(reply("t1", "a7a6")) << lines.join(" | ").toStdString();
+    ASSERT_TRUE(reply("t2", "a7a6")) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lastGo("t1").contains("depth 2")) << lastGo("t1").toStdString();
+    EXPECT_TRUE(lastGo("t2").contains("depth 2")) << lastGo("t2").toStdString();
+    // A game begun after the change has the new timer too.
+    open("t3");
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("t3").size() == 1; }, 60000)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lastGo("t3").contains("depth 2")) << lastGo("t3").toStdString();
+    bot->gameCallback.logFuncs.erase(78);
+}
