@@ -12,6 +12,7 @@
 #include "bot/core/libotdom.h"
 #include "bot/core/libotjson.h"
 #include "bot/core/libotmng.h"
+#include "engine/driver/engine.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
 #include "uikit/jobs/guithread.h"
@@ -370,6 +371,26 @@ void LiBot::watchStream(BotHttpReply* reply)
     silence->start(silenceMs);
 }
 
+bool LiBot::gaveNoMove(const LiBotGameRecord* record, const Player* own)
+{
+    // A search answered with no move ("(none)", "0000") while the bot had
+    // moves: the online game lets it pass, and the bot would sit in the game
+    // until the server's clock ended it. Judged only once the engine is done
+    // and the local game holds what the server has, the bot to move.
+    const auto* engine = dynamic_cast<const Engine*>(own);
+    if (!engine || engine->getState() != PlayerState::playing || engine->isComputing() || !record->synced
+        || !record->board)
+        return false;
+    const Game* game = record->game;
+    const int toMove = game->sideToMove() == Side::white ? 1 : 0;
+    if (toMove != record->botSide || plyCount(game->getBoard()) != static_cast<int>(record->board->histList.size())) {
+        return false;
+    }
+    const std::string text = engine->getLastMoveString();
+    return text.find("none") != std::string::npos || text.find("0000") != std::string::npos
+           || text.find("null") != std::string::npos;
+}
+
 void LiBot::checkEngineGone(const QString& gameId)
 {
     LiBotGameRecord* record = getGameRecord(gameId);
@@ -377,7 +398,7 @@ void LiBot::checkEngineGone(const QString& gameId)
     const Game* game = record->game;
     const Player* own = game->getPlayer(record->botSide == 1 ? Side::white : Side::black);
     const bool stopped = own && own->getType() == PlayerType::engine && own->getState() == PlayerState::stopped;
-    if (!stopped && !game->isGameOver()) return;
+    if (!stopped && !game->isGameOver() && !gaveNoMove(record, own)) return;
     {
         QMutexLocker lock(&gameMapMutex);
         record->resignSent = true;

@@ -21,6 +21,7 @@ class QTimer;
 namespace quorvel {
 class BoardCore;
 class Game;
+class Player;
 }
 namespace simdjson::dom {
 class element;
@@ -112,6 +113,7 @@ private:
     // The bot's engine stopped, or the local game ended on its own, while the
     // server's game goes on: the bot cannot play it, so it resigns.
     void checkEngineGone(const QString& gameId);
+    static bool gaveNoMove(const LiBotGameRecord* record, const quorvel::Player* own);
     void sendEngineMove(const QString& gameId, const QString& moveText, const quorvel::EngineScore& score,
                         const quorvel::Result& result);
     void gameEnded(LiBotGameRecord* record, std::string_view status, std::string_view winner);

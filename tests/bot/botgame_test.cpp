@@ -668,6 +668,10 @@ TEST_F(BotGame, AnEngineThatFailsResignsTheGameWithARedLine)
         {"exit7", 1, false},
         {"illegal", 2, true},
         {"exit", 0, false},
+        {"none", 1, true},
+        {"null", 1, false},
+        {"closeout", 1, true},
+        {"mute", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
