@@ -1076,3 +1076,43 @@ TEST_F(BotGame, ATimerChangedWhileTwoGamesRunReachesBoth)
     EXPECT_TRUE(lastGo("t3").contains("depth 2")) << lastGo("t3").toStdString();
     bot->gameCallback.logFuncs.erase(78);
 }
+
+// Four games at once at the limit, the bot white in two and black in two:
+// each is played to its end with legal moves, and the game log holds each
+// with the server's moves.
+TEST_F(BotGame, FourGamesAtTheLimitAreEachPlayedToTheirEnd)
+{
+    settings->lichess_bot_concurrency = 4;
+    const QStringList ids{"q1", "q2", "q3", "q4"};
+    int done = 0;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&done](int) { done++; });
+    QStringList starts;
+    for (int i = 0; i < ids.size(); i++) {
+        const bool botWhite = i % 2 == 0;
+        mock->game({{"id", ids[i]}, {"auto", true}, {"plies", 12 + 2 * i}, {"botWhite", botWhite},
+                    {"end", QJsonObject{{"status", "draw"}}},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull(ids[i], botWhite ? "alpha" : "bob",
+                                                                         botWhite ? "bob" : "alpha")}}}}});
+        starts << line({{"type", "gameStart"}, {"game", QJsonObject{{"id", ids[i]}}}});
+    }
+    mock->eventRaw({starts.join("")});
+    ASSERT_TRUE(waitUntil([&] { return done == 4; }, 180000)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return bot->playingGameCnt() == 0; }, 20000));
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+    EXPECT_FALSE(logged("out of step"));
+    EXPECT_FALSE(logged("concurrency"));
+
+    const std::string pgnExtract = qvgtest::findProgram("pgn-extract");
+    if (pgnExtract.empty()) return;
+    QProcess reader;
+    reader.start(QString::fromStdString(pgnExtract), {"-Wuci", "-s", settings->log_game_path});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    QStringList logged;
+    for (const QString& l : QString::fromUtf8(reader.readAllStandardOutput()).split('\n')) {
+        if (!l.isEmpty() && !l.startsWith('[')) logged << l.trimmed().toLower();
+    }
+    ASSERT_EQ(logged.size(), 4);
+    for (const QString& id : ids) {
+        EXPECT_TRUE(logged.contains(serverMoves(id).join(' ') + " 1/2-1/2")) << id.toStdString();
+    }
+}
