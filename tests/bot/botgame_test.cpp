@@ -941,25 +941,31 @@ TEST_F(BotGame, GamesStartedTogetherPastTheLimitAbortOnlyTheOnesOver)
 // game castles and the bot plays on.
 TEST_F(BotGame, AGameFromAPositionTakesCastlingWrittenAsTheKingTakingItsRook)
 {
-    const QString fen = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1";
+    settings->lichess_bot_concurrency = 8;
+    const char* castling = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1";
     struct Case {
         const char* id;
+        const char* fen;
         bool botWhite;
         const char* fullMoves;   // in the full state
         const char* laterMoves;  // in the next state; empty: none
         const char* rank;        // the castled side's rank in the FEN after
     } cases[] = {
-        {"pcas1", true, "e8h8", "", "r4rk1"},
-        {"pcas2", false, "e8g8", "e8g8 e1a1", "2KR3R"},
+        {"pcas1", castling, true, "e8h8", "", "r4rk1"},
+        {"pcas2", castling, false, "e8g8", "e8g8 e1a1", "2KR3R"},
+        // The opponent's under-promotion in a later state.
+        {"ppro", "4k3/8/8/8/8/8/6p1/K7 b - - 0 1", true, "", "g2g1n", "K5n1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const QString id = c.id;
+        const QString fen = c.fen;
+        const QStringList fullMoves = QString(c.fullMoves).split(' ', Qt::SkipEmptyParts);
         lines.clear();
         QJsonObject full = gameFull(id, c.botWhite ? "alpha" : "bob", c.botWhite ? "bob" : "alpha", 60000, c.fullMoves,
                                     "fromPosition");
         full["initialFen"] = fen;
-        mock->game({{"id", id}, {"trust", true}, {"moves", QJsonArray::fromStringList(QString(c.fullMoves).split(' '))},
+        mock->game({{"id", id}, {"trust", true}, {"moves", QJsonArray::fromStringList(fullMoves)},
                     {"items", QJsonArray{QJsonObject{{"json", full}}}}});
         mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
         ASSERT_TRUE(waitUntil([&] { return record(id) && record(id)->game; }, 20000)) << lines.join(" | ").toStdString();
@@ -970,7 +976,7 @@ TEST_F(BotGame, AGameFromAPositionTakesCastlingWrittenAsTheKingTakingItsRook)
                                                                               {"wtime", 60000}, {"btime", 60000}, {"winc", 0},
                                                                               {"binc", 0}, {"status", "started"}}}}}}});
         }
-        const int plies = *c.laterMoves ? 2 : 1;
+        const int plies = *c.laterMoves ? QString(c.laterMoves).split(' ').size() : fullMoves.size();
         ASSERT_TRUE(waitUntil([&] { return serverMoves(id).size() == plies + 1; }, 60000)) << lines.join(" | ").toStdString();
         const std::vector<Hist> h = historyCopy(record(id)->game->getBoard());
         ASSERT_GE(int(h.size()), plies);
