@@ -323,9 +323,8 @@ bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
         local.resize(std::min(local.size(), now > from ? now - from : 0));
         for (size_t i = from + local.size(); i < now; i++) local.push_back(localBoard->getHistAt(static_cast<int>(i)));
     };
-    const int margin = Settings::instance ? int(Settings::instance->lichess_bot_margin * 1000) : 2000;
-    const int whiteMs = record->wtime - margin <= 100 ? 100 : record->wtime - margin;
-    const int blackMs = record->btime - margin <= 100 ? 100 : record->btime - margin;
+    const int whiteMs = clockForEngine(record->wtime);
+    const int blackMs = clockForEngine(record->btime);
 
     if (s == g && agree(s)) {
         record->agreedPlies = static_cast<int>(s);

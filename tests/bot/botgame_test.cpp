@@ -1122,3 +1122,49 @@ TEST_F(BotGame, FourGamesAtTheLimitAreEachPlayedToTheirEnd)
         EXPECT_TRUE(logged.contains(serverMoves(id).join(' ') + " 1/2-1/2")) << id.toStdString();
     }
 }
+
+// A game taken up midway with the bot to move and the clocks far apart: the
+// engine's first search is told each side's own time, not white's for both.
+TEST_F(BotGame, AGameTakenUpMidwayGivesTheEngineEachSidesOwnClock)
+{
+    bot->autoTimer = true;
+    struct Sent {
+        std::mutex mutex;
+        QStringList lines;
+    };
+    auto seen = std::make_shared<Sent>();
+    bot->gameCallback.logFuncs[79] = [seen](const Game*, const EngineLog& log) {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        if (log.line.rfind("go ", 0) == 0) seen->lines << QString::fromStdString(log.line);
+    };
+    QJsonObject full = gameFull("gclk", "bob", "alpha", 60000, "e2e4 e7e5 g1f3");
+    QJsonObject state = full["state"].toObject();
+    state["btime"] = 9000;
+    full["state"] = state;
+    mock->game({{"id", "gclk"}, {"moves", QJsonArray{"e2e4", "e7e5", "g1f3"}}, {"items", QJsonArray{QJsonObject{{"json", full}}}}});
+    mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "gclk"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("gclk").size() == 4; }, 60000)) << lines.join(" | ").toStdString();
+    std::lock_guard<std::mutex> guard(seen->mutex);
+    ASSERT_FALSE(seen->lines.isEmpty());
+    const QString go = seen->lines.first();
+    auto clock = [&go](const QString& name) {
+        const int at = go.indexOf(name + " ");
+        return at < 0 ? -1 : go.mid(at + name.size() + 1).section(' ', 0, 0).toInt();
+    };
+    // Give or take the time the engine took to start.
+    EXPECT_NEAR(clock("wtime"), 60000, 1500) << go.toStdString();
+    EXPECT_NEAR(clock("btime"), 9000, 1500) << go.toStdString();
+    bot->gameCallback.logFuncs.erase(79);
+
+    // The game log names both clocks the game was taken up with.
+    int done = 0;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&done](int) { done++; });
+    mock->game({{"id", "gclk"},
+                {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "gameState"}, {"moves", serverMoves("gclk").join(' ')},
+                                                                      {"wtime", 60000}, {"btime", 9000}, {"winc", 2000},
+                                                                      {"binc", 2000}, {"status", "resign"}, {"winner", "black"}}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }, 20000));
+    QFile log(settings->log_game_path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("[TimeControl \"60+2;9+2\"]"));
+}
