@@ -12,6 +12,7 @@
 #include "bot/core/libotdom.h"
 #include "bot/core/libotjson.h"
 #include "bot/core/libotmng.h"
+#include "engine/driver/engine.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
 #include "uikit/jobs/guithread.h"
@@ -302,6 +303,7 @@ void LiBot::send(const Pending& request)
     if (task == LibotTask::gameStream) {
         const QString gameId = request.s0;
         LiBotGameRecord* record = getGameRecord(gameId);
+        const bool first = !record;
         if (!record) {
             record = new LiBotGameRecord;
             record->eventReply = eventStream;
@@ -312,11 +314,12 @@ void LiBot::send(const Pending& request)
             playingGameMap[token].insert(gameId, record);
         }
         record->reply = reply;
+        record->streamReads = 0;
         record->lines.clear();
         connect(reply, &BotHttpReply::readyRead, this, [this, gameId] { streamGame(gameId); });
         watchStream(reply);
         const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;
-        if (timeout >= 1 && record->streamReopens == 0) {
+        if (timeout >= 1 && first) {
             QTimer::singleShot(timeout * 1000, timeout * 1000 < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer, this,
                                [this, gameId] {
                                    LiBotGameRecord* r = getGameRecord(gameId);
@@ -368,6 +371,26 @@ void LiBot::watchStream(BotHttpReply* reply)
     silence->start(silenceMs);
 }
 
+bool LiBot::gaveNoMove(const LiBotGameRecord* record, const Player* own)
+{
+    // A search answered with no move ("(none)", "0000") while the bot had
+    // moves: the online game lets it pass, and the bot would sit in the game
+    // until the server's clock ended it. Judged only once the engine is done
+    // and the local game holds what the server has, the bot to move.
+    const auto* engine = dynamic_cast<const Engine*>(own);
+    if (!engine || engine->getState() != PlayerState::playing || engine->isComputing() || !record->synced
+        || !record->board)
+        return false;
+    const Game* game = record->game;
+    const int toMove = game->sideToMove() == Side::white ? 1 : 0;
+    if (toMove != record->botSide || plyCount(game->getBoard()) != static_cast<int>(record->board->histList.size())) {
+        return false;
+    }
+    const std::string text = engine->getLastMoveString();
+    return text.find("none") != std::string::npos || text.find("0000") != std::string::npos
+           || text.find("null") != std::string::npos;
+}
+
 void LiBot::checkEngineGone(const QString& gameId)
 {
     LiBotGameRecord* record = getGameRecord(gameId);
@@ -375,7 +398,7 @@ void LiBot::checkEngineGone(const QString& gameId)
     const Game* game = record->game;
     const Player* own = game->getPlayer(record->botSide == 1 ? Side::white : Side::black);
     const bool stopped = own && own->getType() == PlayerType::engine && own->getState() == PlayerState::stopped;
-    if (!stopped && !game->isGameOver()) return;
+    if (!stopped && !game->isGameOver() && !gaveNoMove(record, own)) return;
     {
         QMutexLocker lock(&gameMapMutex);
         record->resignSent = true;
@@ -697,13 +720,14 @@ void LiBot::endGameRecord(LiBotGameRecord* record, const QString& gameId)
 
 // ---- streams -------------------------------------------------------------
 
-void LiBot::streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine)
+int LiBot::streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine)
 {
     // Streams carry megabytes: the reply's data is cut into lines where it
     // lies (a handler may start a read of its own: this one keeps its data
     // apart) and its buffer handed back; decoded for the log only when kept.
     const QPointer<BotHttpReply> guard(reply);
     QByteArray data = reply->takeBody();
+    const int size = data.size();
     if (networkLogged() && !data.isEmpty()) logNetwork(true, QString::fromUtf8(data), "", false, rival);
     const char* const outer = readStart;
     const char* const outerEnd = readEnd;
@@ -716,6 +740,7 @@ void LiBot::streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& r
     for (int i = 0; i < fed.oversized; i++) {
         log_event(tr("Error: a stream line over %1 bytes was dropped").arg(NdjsonLines::maxLineBytes), "", true);
     }
+    return size;
 }
 
 void LiBot::slotStreamEvent()
@@ -838,7 +863,7 @@ void LiBot::streamGame(const QString& gameId)
     if (!record || !record->reply) return;
     BotHttpReply* reply = record->reply;
     bool heard = false;
-    streamRead(reply, record->lines, record->rivalName, [this, &gameId, &heard](const char* text, int size) {
+    const int size = streamRead(reply, record->lines, record->rivalName, [this, &gameId, &heard](const char* text, int size) {
         // A long game's first object may be big: its parser's buffers go with it.
         std::unique_ptr<simdjson::dom::parser> own;
         simdjson::dom::parser* parser = gameParser.get();
@@ -857,6 +882,10 @@ void LiBot::streamGame(const QString& gameId)
     // The clock once a read, not once a line.
     if (heard) lastGameMsgTime = clockMs();
     record = getGameRecord(gameId);
+    // A reopened stream that goes on past its first read (keep-alives
+    // included) is working again: the next cut may be reopened as well. One
+    // the server closes right after its first object counts on.
+    if (record && size > 0 && ++record->streamReads >= 2) record->streamReopens = 0;
     if (!record || !record->game || record->ended) return;
     // An engine that died mid-game says nothing: the stream's next line,
     // keep-alives included, finds it stopped.

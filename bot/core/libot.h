@@ -21,6 +21,7 @@ class QTimer;
 namespace quorvel {
 class BoardCore;
 class Game;
+class Player;
 }
 namespace simdjson::dom {
 class element;
@@ -103,7 +104,7 @@ private:
     void endGameRecord(LiBotGameRecord* record, const QString& gameId);
     // The reply's new bytes cut into lines, each handed to onLine; red lines
     // for what is dropped.
-    void streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine);
+    int streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine);
     // The state's list and clocks into record; its status and winner (views into state).
     void readGameState(const simdjson::dom::element& state, LiBotGameRecord* record, std::string_view& status,
                        std::string_view& winner);
@@ -112,6 +113,7 @@ private:
     // The bot's engine stopped, or the local game ended on its own, while the
     // server's game goes on: the bot cannot play it, so it resigns.
     void checkEngineGone(const QString& gameId);
+    static bool gaveNoMove(const LiBotGameRecord* record, const quorvel::Player* own);
     void sendEngineMove(const QString& gameId, const QString& moveText, const quorvel::EngineScore& score,
                         const quorvel::Result& result);
     void gameEnded(LiBotGameRecord* record, std::string_view status, std::string_view winner);

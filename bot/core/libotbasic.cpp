@@ -167,16 +167,34 @@ void LiBotBasic::setupGameTimer(LiBotGameRecord* record)
 {
     if (!record || !record->game) return;
     TimeControllerRecord clocks;
+    clocks.multimode = MultiType::single;
     if (autoTimer) {
-        clocks.timeController.setup(TimeControlMode::allmoves, 0, record->wtime / 1000.0, record->winc / 1000.0, 0);
-        // The server sends both clocks after every move, increments included.
-        clocks.timeController.addIncrement = false;
+        auto side = [](int ms, int inc) {
+            TimeController tc;
+            tc.setup(TimeControlMode::allmoves, 0, ms / 1000.0, inc / 1000.0, 0);
+            // The server sends both clocks after every move, increments included.
+            tc.addIncrement = false;
+            return tc;
+        };
+        clocks.timeController = side(record->wtime, record->winc);
+        // A game taken up midway may start with the bot to move and the two
+        // clocks far apart: each side its own, until the opponent's next move
+        // hands both over.
+        if (record->wtime != record->btime || record->winc != record->binc) {
+            clocks.timeControllers = {clocks.timeController, side(record->btime, record->binc)};
+            clocks.multimode = MultiType::multi;
+        }
     } else {
         clocks.timeController = timer.timeController;
     }
-    clocks.multimode = MultiType::single;
-    record->game->set(clocks, 0, 0);
-    timerChanged = false;
+    record->game->set(clocks, 0, 1);
+    record->timerPending = false;
+}
+
+int LiBotBasic::clockForEngine(int serverMs)
+{
+    const int margin = Settings::instance ? int(Settings::instance->lichess_bot_margin * 1000) : 2000;
+    return serverMs - margin <= 100 ? 100 : serverMs - margin;
 }
 
 void LiBotBasic::timeTick(int)

@@ -51,6 +51,8 @@ public:
     int playingGameCnt() const;
     int totalPlayingGameCnt(bool withChallenges) const;
     void setupGameTimer(LiBotGameRecord* record);
+    // A server clock as the engine is given it: less the margin, 100 ms at least.
+    static int clockForEngine(int serverMs);
     void timeTick(int tickCount);
 
     // The token's place in the credential store: "lichess-bot/" + key.

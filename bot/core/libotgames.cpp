@@ -15,7 +15,6 @@
 #include "bot/core/libotmng.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
-#include "core/text/pgnreader.h"
 #include "engine/player/compplayer.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
@@ -30,27 +29,20 @@ using namespace quorvel;
 
 namespace {
 
-// Builds board from the start FEN and the server's coordinate moves; false
-// when a move does not replay.
-bool replay(BoardCore* board, const std::string& fen, const std::string& moves)
+// A castling in standard chess written as the king taking its own rook, as
+// the server writes it in games from a position: the king's own square.
+Move standardCastling(const BoardCore* board, Move m)
 {
-    board->newGame(fen);
-    if (moves.empty()) return true;
-    PgnRecord record;
-    record.fen = fen;
-    record.moves = moves;
-    size_t count = 0;
-    for (size_t i = 0; i < moves.size();) {
-        while (i < moves.size() && moves[i] == ' ') i++;
-        if (i < moves.size()) count++;
-        while (i < moves.size() && moves[i] != ' ') i++;
-    }
-    return board->fromMoveList(record, Notation::coordinate, moveFormat_ucci, quickMake | discardComments)
-           && board->histList.size() == count;
+    if (board->variant == ChessVariant::chess960 || m.from < 0 || m.dest < 0 || m.from > 63 || m.dest > 63) return m;
+    const Piece& king = board->pieces[static_cast<size_t>(m.from)];
+    const Piece& rook = board->pieces[static_cast<size_t>(m.dest)];
+    if (king.type != KING || rook.type != ROOK || king.side != rook.side || m.from / 8 != m.dest / 8) return m;
+    m.dest = m.from / 8 * 8 + (m.dest > m.from ? 6 : 2);
+    return m;
 }
 
-// Plays the coordinate moves of moves from offset on, as replay does; false
-// at the first that does not play.
+// Plays the coordinate moves of moves from offset on; false at the first
+// that does not play.
 bool playOn(BoardCore* board, const std::string& moves, size_t offset)
 {
     std::lock_guard<std::mutex> guard(board->dataMutex);
@@ -59,13 +51,21 @@ bool playOn(BoardCore* board, const std::string& moves, size_t offset)
         size_t end = i;
         while (end < moves.size() && moves[end] != ' ') end++;
         if (end == i) break;
-        const Move m = board->moveFromString_coordinate(moves.substr(i, end - i), moveFormat_ucci);
-        if (m.from == m.dest || m.from < 0 || m.dest < 0 || !board->_quickCheckMake(m.from, m.dest, m.promotion, false)) {
-            return false;
-        }
+        Move m = board->moveFromString_coordinate(moves.substr(i, end - i), moveFormat_ucci);
+        if (m.from == m.dest || m.from < 0 || m.dest < 0) return false;
+        m = standardCastling(board, m);
+        if (!board->_quickCheckMake(m.from, m.dest, m.promotion, false)) return false;
         i = end;
     }
     return true;
+}
+
+// Builds board from the start FEN and the server's coordinate moves; false
+// when a move does not replay.
+bool replay(BoardCore* board, const std::string& fen, const std::string& moves)
+{
+    board->newGame(fen);
+    return playOn(board, moves, 0);
 }
 
 using libotdom::Found;
@@ -75,6 +75,19 @@ std::string startFen(const Found& value)
 {
     const std::string_view fen = libotdom::textView(value["initialFen"]);
     return fen == "startpos" ? std::string() : std::string(fen);
+}
+
+// The user's change of the bot's timer goes to every game it plays, each
+// taking it at its own next state.
+void spreadTimerChange(LiBotBasic& bot)
+{
+    if (!bot.timerChanged) return;
+    bot.timerChanged = false;
+    auto it = playingGameMap.find(bot.token);
+    if (it == playingGameMap.end()) return;
+    for (LiBotGameRecord* r : it.value()) {
+        if (r->game && !r->ended) r->timerPending = true;
+    }
 }
 
 bool samePly(const Hist& a, const Hist& b)
@@ -169,7 +182,9 @@ bool LiBot::parseJson_streamGame(const simdjson::dom::element& element, const QS
             return true;
         }
         if (record->ended) return true;
-        if (totalPlayingGameCnt(false) > libotjson::concurrency()) {
+        // Games whose starts came together all have records before the first
+        // full state: only the games already begun count, and this one.
+        if (runningGameTotal() + 1 > libotjson::concurrency()) {
             emit signalSendRequest(static_cast<int>(LibotTask::gameAbort), gameId, QString(), QString(), 0);
             log_event(QString("Over the concurrency limit, aborted the game %1").arg(gameId), rival);
             return true;
@@ -308,9 +323,8 @@ bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
         local.resize(std::min(local.size(), now > from ? now - from : 0));
         for (size_t i = from + local.size(); i < now; i++) local.push_back(localBoard->getHistAt(static_cast<int>(i)));
     };
-    const int margin = Settings::instance ? int(Settings::instance->lichess_bot_margin * 1000) : 2000;
-    const int whiteMs = record->wtime - margin <= 100 ? 100 : record->wtime - margin;
-    const int blackMs = record->btime - margin <= 100 ? 100 : record->btime - margin;
+    const int whiteMs = clockForEngine(record->wtime);
+    const int blackMs = clockForEngine(record->btime);
 
     if (s == g && agree(s)) {
         record->agreedPlies = static_cast<int>(s);
@@ -361,8 +375,9 @@ bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
 void LiBot::parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_view status, std::string_view winner)
 {
     if (!record->board || !record->game || record->ended) return;
+    spreadTimerChange(*this);
     if (record->synced) {
-        if (timerChanged) setupGameTimer(record);
+        if (record->timerPending) setupGameTimer(record);
         if (status == "created" || status == "started") return;
         gameEnded(record, status, winner);
         return;
@@ -373,7 +388,7 @@ void LiBot::parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_
                   record->rivalName.toHtmlEscaped(), true);
         return;
     }
-    if (timerChanged) setupGameTimer(record);
+    if (record->timerPending) setupGameTimer(record);
     QString text;
     const bool changed = syncMoves(record, text);
     record->synced = true;

@@ -109,3 +109,14 @@ int playingGameTotal()
     for (const auto& games : playingGameMap) total += games.size();
     return total;
 }
+
+int runningGameTotal()
+{
+    int total = 0;
+    for (const auto& games : playingGameMap) {
+        for (const LiBotGameRecord* r : games) {
+            if (r->game && !r->ended) total++;
+        }
+    }
+    return total;
+}

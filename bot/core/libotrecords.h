@@ -84,8 +84,13 @@ struct LiBotGameRecord {
     bool ended = false;
     // The server was asked to resign the game: once is enough.
     bool resignSent = false;
-    // Times the game stream was reopened after it broke off mid-game.
+    // Times in a row the game stream was reopened after it broke off: a
+    // connection that went on past its first read counts from 0 again.
     int streamReopens = 0;
+    // Reads with data on the current connection.
+    int streamReads = 0;
+    // The bot's timer changed since this game's clocks were set.
+    bool timerPending = false;
     // The game stream's unfinished line.
     NdjsonLines lines;
 };
@@ -126,3 +131,5 @@ extern QMutex playingGameMapMutex;
 // outside the rows.
 LiBotGameRecord* getLiBotGameRecord(int row);
 int playingGameTotal();
+// The games in play over all bots: begun (their local game made) and not ended.
+int runningGameTotal();

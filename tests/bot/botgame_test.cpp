@@ -2,6 +2,7 @@
 // legal moves, clocks, every ending, two games at once, moves out of step,
 // draw offers and resignation on the tablebase probe's word,
 // and logout in the middle of a game.
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -667,6 +668,10 @@ TEST_F(BotGame, AnEngineThatFailsResignsTheGameWithARedLine)
         {"exit7", 1, false},
         {"illegal", 2, true},
         {"exit", 0, false},
+        {"none", 1, true},
+        {"null", 1, false},
+        {"closeout", 1, true},
+        {"mute", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -713,4 +718,453 @@ TEST_F(BotGame, AChess960GameTakesTheOpponentsCastlingAsTheKingTakingItsRook)
     EXPECT_NE(after.find("5RK1"), std::string::npos) << after;
     EXPECT_FALSE(logged("out of step"));
     EXPECT_FALSE(logged("does not replay"));
+}
+
+// Games the server hands over in the middle (the stream opened late, or the
+// game began from a position): the bot takes the server's moves, castling
+// and under-promotion among them, plays on, and the game log keeps exactly
+// the server's moves, the players' names and the result.
+TEST_F(BotGame, AGameTakenUpMidwayIsPlayedOnAndLoggedAsTheServerHasIt)
+{
+    const std::string pgnExtract = qvgtest::findProgram("pgn-extract");
+    if (pgnExtract.empty()) GTEST_SKIP() << "pgn-extract missing";
+    struct Case {
+        const char* id;
+        bool botWhite;
+        const char* variant;
+        const char* fen;
+        const char* moves;
+        int plies;
+        QJsonObject end;
+        const char* result;
+    } cases[] = {
+        {"mwhite", true, "standard", "", "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5", 14,
+         {{"status", "resign"}, {"winner", "black"}}, "0-1"},
+        {"mblack", false, "standard", "", "d2d4 d7d5 c2c4 e7e6 b1c3 g8f6 c1g5 f8e7 e2e3 e8g8 g1f3", 17,
+         {{"status", "resign"}, {"winner", "black"}}, "0-1"},
+        {"mpos", true, "fromPosition", "4k3/P7/8/8/8/8/6p1/4K3 b - - 0 1", "g2g1n", 7, {{"status", "draw"}}, "1/2-1/2"},
+    };
+    int done = 0;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&done](int) { done++; });
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = c.id;
+        const QStringList moves = QString(c.moves).split(' ');
+        QJsonObject full = gameFull(id, c.botWhite ? "alpha" : "bob", c.botWhite ? "bob" : "alpha", 60000, c.moves, c.variant);
+        if (*c.fen) full["initialFen"] = c.fen;
+        QJsonObject data{{"id", id}, {"auto", true}, {"plies", c.plies}, {"end", c.end}, {"botWhite", c.botWhite},
+                         {"moves", QJsonArray::fromStringList(moves)}, {"items", QJsonArray{QJsonObject{{"json", full}}}}};
+        if (*c.fen) data["fen"] = c.fen;
+        mock->game(data);
+        const int before = done;
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        ASSERT_TRUE(waitUntil([&] { return done > before; }, 120000)) << lines.join(" | ").toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !record(id); }, 20000));
+        EXPECT_FALSE(logged("out of step")) << lines.join(" | ").toStdString();
+        EXPECT_FALSE(logged("does not replay"));
+        const QStringList server = serverMoves(id);
+        EXPECT_GE(server.size(), c.plies);
+        // The opponent's player is named with the rating the server gave.
+        expected << QString("%1 | %2 | %3").arg(c.botWhite ? "bot" : "bob 1500", c.botWhite ? "bob 1500" : "bot",
+                                                 server.join(' ') + " " + c.result);
+    }
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+
+    // The log read back by a PGN reader, its moves in coordinates.
+    QProcess reader;
+    reader.start(QString::fromStdString(pgnExtract), {"-Wuci", "--nochecks", "-s", settings->log_game_path});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    QStringList found;
+    QString white, black;
+    for (const QString& l : text.split('\n')) {
+        if (l.startsWith("[White ")) white = l.section('"', 1, 1);
+        if (l.startsWith("[Black ")) black = l.section('"', 1, 1);
+        if (!l.isEmpty() && !l.startsWith('[')) {
+            auto who = [this](const QString& name) { return name == bot->engineName ? QString("bot") : name; };
+            found << QString("%1 | %2 | %3").arg(who(white), who(black), l.trimmed().toLower());
+        }
+    }
+    EXPECT_EQ(found.join('\n').toStdString(), expected.join('\n').toStdString()) << text.toStdString();
+}
+
+// A long game whose stream the way to the server cuts again and again: each
+// cut is reopened and the game goes on, however many cuts the game sees in
+// all; the bot's engine still answers the opponent's move after the last.
+TEST_F(BotGame, AGameStreamCutMoreOftenThanItsReopensGoesOnAfterEachCut)
+{
+    mock->game({{"id", "gcut"}, {"items", QJsonArray{QJsonObject{{"json", gameFull("gcut", "bob", "alpha")}}}}});
+    mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "gcut"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return record("gcut") && record("gcut")->game; }, 20000));
+    QStringList moves;
+    const QStringList white{"e2e4", "g1f3", "f1c4", "d2d3", "c2c3", "b1d2", "h2h3", "a2a3"};
+    const int cuts = LiBot::gameStreamReopenMax + 3;
+    for (int i = 0; i < cuts; i++) {
+        SCOPED_TRACE(i);
+        // The opponent moves, the bot answers, then the stream is cut.
+        moves << white[i % white.size()];
+        QJsonObject full = gameFull("gcut", "bob", "alpha", 60000, moves.join(' '));
+        mock->game({{"id", "gcut"}, {"moves", QJsonArray::fromStringList(moves)},
+                    {"items", QJsonArray{QJsonObject{{"json", full["state"].toObject()}}}}});
+        ASSERT_TRUE(waitUntil([&] { return serverMoves("gcut").size() == moves.size() + 1; }, 60000))
+            << lines.join(" | ").toStdString();
+        moves = serverMoves("gcut");
+        const int streams = mock->requests("/api/bot/game/stream/gcut").size();
+        mock->game({{"id", "gcut"}, {"items", QJsonArray{QJsonObject{{"cut", true}}}}});
+        ASSERT_TRUE(waitUntil([&] { return mock->requests("/api/bot/game/stream/gcut").size() > streams; }, 30000))
+            << lines.join(" | ").toStdString();
+        // The reopened stream begins with the game's full state.
+        mock->game({{"id", "gcut"},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull("gcut", "bob", "alpha", 60000, moves.join(' '))}}}}});
+        ASSERT_TRUE(waitUntil([&] { return record("gcut") && record("gcut")->synced; }, 20000));
+        ASSERT_FALSE(ended("gcut"));
+    }
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+    EXPECT_FALSE(logged("out of step"));
+}
+
+// The opponent talks (markup, non-ASCII), offers a draw and asks for a
+// takeback: the log shows the words as written, the bot's reply leaves once
+// in UTF-8 with the opponent's name in it, and the offers move nothing.
+TEST_F(BotGame, TheOpponentsChatAndOffersMoveNothingAndTheReplyKeepsItsLetters)
+{
+    const QStringList keptStart = libotMng.chatStartMsgs, keptReply = libotMng.chatReplyMsgs, keptEnd = libotMng.chatEndMsgs;
+    libotMng.chatStartMsgs = QStringList{QString::fromUtf8("Удачи, <RivalName>! ♞")};
+    libotMng.chatReplyMsgs = QStringList{QString::fromUtf8("Merci <RivalName> & à bientôt 😀")};
+    libotMng.chatEndMsgs = QStringList{"gg"};
+    bot->chatMode = true;
+    settings->lichess_bot_logmode = true;
+    QJsonObject full = gameFull("gchat", "bob", "alpha");
+    QJsonObject white = full["white"].toObject();
+    white["name"] = QString::fromUtf8("Bob");
+    full["white"] = white;
+    mock->game({{"id", "gchat"}, {"items", QJsonArray{QJsonObject{{"json", full}}}}});
+    mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "gchat"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return record("gchat") && record("gchat")->game; }, 20000));
+    auto state = [](const QString& moves, const QJsonObject& extra) {
+        QJsonObject s{{"type", "gameState"}, {"moves", moves}, {"wtime", 60000}, {"btime", 60000},
+                      {"winc", 0}, {"binc", 0}, {"status", "started"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) s[it.key()] = it.value();
+        return QJsonObject{{"json", s}};
+    };
+    const QString said = QString::fromUtf8("<b>hi</b> & привет 😀 <script>x</script>");
+    mock->game({{"id", "gchat"}, {"moves", QJsonArray{"e2e4"}},
+                {"items", QJsonArray{state("e2e4", {}),
+                                     QJsonObject{{"json", QJsonObject{{"type", "chatLine"}, {"username", "Bob"},
+                                                                      {"text", said}, {"room", "player"}}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("gchat").size() == 2; }, 60000)) << lines.join(" | ").toStdString();
+    QStringList moves = serverMoves("gchat");
+    ASSERT_TRUE(waitUntil([&] { return mock->requests("/api/bot/game/gchat/chat").size() >= 2; }, 20000));
+    // The opponent offers a draw, then asks to take back, then talks again.
+    mock->game({{"id", "gchat"},
+                {"items", QJsonArray{state(moves.join(' '), {{"wdraw", true}}),
+                                     state(moves.join(' '), {{"wtakeback", true}}),
+                                     state(moves.join(' '), {}),
+                                     QJsonObject{{"json", QJsonObject{{"type", "chatLine"}, {"username", "Bob"},
+                                                                      {"text", "again"}, {"room", "player"}}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return logged("again @player"); }, 20000));
+    EXPECT_TRUE(logged(QString::fromUtf8("<b>Bob:</b> &lt;b&gt;hi&lt;/b&gt; &amp; привет 😀 &lt;script&gt;x&lt;/script&gt; @player")))
+        << lines.join(" | ").toStdString();
+    EXPECT_EQ(serverMoves("gchat"), moves);
+    EXPECT_EQ(plyCount(record("gchat")->game->getBoard()), 2);
+    EXPECT_FALSE(logged("out of step"));
+
+    QStringList texts;
+    for (const QJsonValue v : mock->requests("/api/bot/game/gchat/chat")) {
+        for (const QJsonValue field : v.toObject()["form"].toArray()) {
+            if (field.toArray()[0].toString() == "text") texts << field.toArray()[1].toString();
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("Удачи, Bob! ♞"), QString::fromUtf8("Merci Bob & à bientôt 😀")}));
+
+    // The network log holds the game's traffic, the token nowhere in any file.
+    bot->logNetworkFlush();
+    QFile log(bot->networkLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString traffic = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(traffic.contains("/api/bot/game/gchat/move/")) << traffic.toStdString();
+    EXPECT_TRUE(traffic.contains(QString::fromUtf8("привет 😀"))) << traffic.toStdString();
+    QDirIterator files(mainConfigPath, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int seen = 0;
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("tok-a")) << f.fileName().toStdString();
+        seen++;
+    }
+    EXPECT_GE(seen, 2);
+    settings->lichess_bot_logmode = false;
+    bot->chatMode = false;
+    libotMng.chatStartMsgs = keptStart;
+    libotMng.chatReplyMsgs = keptReply;
+    libotMng.chatEndMsgs = keptEnd;
+}
+
+// Three games start together (three challenges accepted before the first
+// began) with room for two: the first two are played and the third alone
+// is aborted, however the server's starts and full states interleave.
+TEST_F(BotGame, GamesStartedTogetherPastTheLimitAbortOnlyTheOnesOver)
+{
+    settings->lichess_bot_concurrency = 2;
+    const QStringList ids{"c1", "c2", "c3"};
+    QStringList starts;
+    for (const QString& id : ids) {
+        mock->game({{"id", id}, {"auto", true}, {"plies", 6}, {"botWhite", true}, {"end", QJsonObject{{"status", "draw"}}},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull(id, "alpha", "bob")}}}}});
+        starts << line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}});
+    }
+    // The three starts in one write: the bot asks for the three streams at once.
+    mock->eventRaw({starts.join("")});
+    // Which one is over depends on which full state comes last.
+    auto abortedOf = [&](const QString& id) { return mock->requests("/api/bot/game/" + id + "/abort").size(); };
+    auto played = [&] {
+        int n = 0;
+        for (const QString& id : ids) n += serverMoves(id).size() >= 6 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return played() == 2; }, 120000)) << lines.join(" | ").toStdString();
+    int aborted = 0;
+    for (const QString& id : ids) {
+        aborted += abortedOf(id);
+        if (abortedOf(id)) {
+            EXPECT_TRUE(serverMoves(id).isEmpty()) << id.toStdString();
+        }
+    }
+    EXPECT_EQ(aborted, 1) << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines.filter("Over the concurrency limit").size(), 1);
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+}
+
+// A game from a position: the server writes castling as the king taking its
+// own rook there, in the full state and in later states alike; the local
+// game castles and the bot plays on.
+TEST_F(BotGame, AGameFromAPositionTakesCastlingWrittenAsTheKingTakingItsRook)
+{
+    settings->lichess_bot_concurrency = 8;
+    const char* castling = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1";
+    struct Case {
+        const char* id;
+        const char* fen;
+        bool botWhite;
+        const char* fullMoves;   // in the full state
+        const char* laterMoves;  // in the next state; empty: none
+        const char* rank;        // the castled side's rank in the FEN after
+    } cases[] = {
+        {"pcas1", castling, true, "e8h8", "", "r4rk1"},
+        {"pcas2", castling, false, "e8g8", "e8g8 e1a1", "2KR3R"},
+        // The opponent's under-promotion in a later state.
+        {"ppro", "4k3/8/8/8/8/8/6p1/K7 b - - 0 1", true, "", "g2g1n", "K5n1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = c.id;
+        const QString fen = c.fen;
+        const QStringList fullMoves = QString(c.fullMoves).split(' ', Qt::SkipEmptyParts);
+        lines.clear();
+        QJsonObject full = gameFull(id, c.botWhite ? "alpha" : "bob", c.botWhite ? "bob" : "alpha", 60000, c.fullMoves,
+                                    "fromPosition");
+        full["initialFen"] = fen;
+        mock->game({{"id", id}, {"trust", true}, {"moves", QJsonArray::fromStringList(fullMoves)},
+                    {"items", QJsonArray{QJsonObject{{"json", full}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        ASSERT_TRUE(waitUntil([&] { return record(id) && record(id)->game; }, 20000)) << lines.join(" | ").toStdString();
+        if (*c.laterMoves) {
+            const QStringList later = QString(c.laterMoves).split(' ');
+            mock->game({{"id", id}, {"moves", QJsonArray::fromStringList(later)},
+                        {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "gameState"}, {"moves", c.laterMoves},
+                                                                              {"wtime", 60000}, {"btime", 60000}, {"winc", 0},
+                                                                              {"binc", 0}, {"status", "started"}}}}}}});
+        }
+        const int plies = *c.laterMoves ? QString(c.laterMoves).split(' ').size() : fullMoves.size();
+        ASSERT_TRUE(waitUntil([&] { return serverMoves(id).size() == plies + 1; }, 60000)) << lines.join(" | ").toStdString();
+        const std::vector<Hist> h = historyCopy(record(id)->game->getBoard());
+        ASSERT_GE(int(h.size()), plies);
+        // The local game after the opponent's castling, before the bot's answer.
+        std::unique_ptr<BoardCore> board(Game::createBoard(ChessVariant::standard));
+        board->newGame(fen.toStdString());
+        for (int i = 0; i < plies; i++) {
+            ASSERT_TRUE(board->_quickCheckMake(h[size_t(i)].move.from, h[size_t(i)].move.dest, h[size_t(i)].move.promotion, false));
+        }
+        const std::string after = board->getFen(false, false);
+        EXPECT_NE(after.find(c.rank), std::string::npos) << after;
+        EXPECT_FALSE(logged("does not replay")) << lines.join(" | ").toStdString();
+        EXPECT_FALSE(logged("out of step"));
+        EXPECT_EQ(lines.filter("[red]").size(), 0) << lines.join(" | ").toStdString();
+    }
+}
+
+// An opponent who never makes a move: the bot aborts the game once its time
+// is up, whether the opponent has the first move or owes the answer to the
+// bot's, and the game ends without a result with a line that says why.
+TEST_F(BotGame, AnOpponentWhoNeverMovesHasTheGameAbortedWithoutAResult)
+{
+    settings->lichess_bot_timeout = 1;
+    struct Case {
+        const char* id;
+        bool botWhite;
+        int botMoves;
+    } cases[] = {
+        {"idle1", false, 0},
+        {"idle2", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = c.id;
+        lines.clear();
+        int result = -1;
+        const auto watch = QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&result](int r) { result = r; });
+        mock->game({{"id", id}, {"abortEnds", true},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull(id, c.botWhite ? "alpha" : "bob",
+                                                                         c.botWhite ? "bob" : "alpha")}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        ASSERT_TRUE(waitUntil([&] { return result >= 0; }, 60000)) << lines.join(" | ").toStdString();
+        EXPECT_EQ(result, 0);
+        EXPECT_GE(mock->requests("/api/bot/game/" + id + "/abort").size(), 1);
+        EXPECT_EQ(int(serverMoves(id).size()), c.botMoves);
+        // The rival-idle timer or the check at a keep-alive, whichever is first.
+        EXPECT_TRUE(logged("Timeout, aborted")) << lines.join(" | ").toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !record(id); }, 20000));
+        EXPECT_TRUE(logged("Game finished")) << lines.join(" | ").toStdString();
+        QObject::disconnect(watch);
+    }
+}
+
+// The user sets the bot's timer while two of its games run: both games
+// search with the new one from their next move, not only the first of them
+// to hear from the server.
+TEST_F(BotGame, ATimerChangedWhileTwoGamesRunReachesBoth)
+{
+    settings->lichess_bot_concurrency = 3;
+    struct Sent {
+        std::mutex mutex;
+        std::map<const Game*, QStringList> lines;
+    };
+    auto seen = std::make_shared<Sent>();
+    bot->gameCallback.logFuncs[78] = [seen](const Game* game, const EngineLog& log) {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        if (log.line.rfind("go ", 0) == 0) seen->lines[game] << QString::fromStdString(log.line);
+    };
+    auto lastGo = [&](const QString& id) {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        const QStringList& l = seen->lines[record(id)->game];
+        return l.isEmpty() ? QString() : l.last();
+    };
+    auto open = [&](const QString& id) {
+        mock->game({{"id", id}, {"items", QJsonArray{QJsonObject{{"json", gameFull(id, "alpha", "bob")}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+    };
+    auto reply = [&](const QString& id, const QString& move) {
+        const QStringList moves = serverMoves(id) << move;
+        mock->game({{"id", id}, {"moves", QJsonArray::fromStringList(moves)},
+                    {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "gameState"}, {"moves", moves.join(' ')},
+                                                                          {"wtime", 60000}, {"btime", 60000}, {"winc", 0},
+                                                                          {"binc", 0}, {"status", "started"}}}}}}});
+        return waitUntil([&] { return serverMoves(id).size() == moves.size() + 1; }, 60000);
+    };
+    open("t1");
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("t1").size() == 1; }, 60000)) << lines.join(" | ").toStdString();
+    open("t2");
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("t2").size() == 1; }, 60000)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lastGo("t1").contains("depth 4")) << lastGo("t1").toStdString();
+    EXPECT_TRUE(lastGo("t2").contains("depth 4")) << lastGo("t2").toStdString();
+
+    // As the timer button leaves it.
+    bot->timer.timeController.setup(TimeControlMode::depth, 2, 0, 0, 0);
+    bot->timerChanged = true;
+    ASSERT_TRUE(reply("t1", "a7a6")) << lines.join(" | ").toStdString();
+    ASSERT_TRUE(reply("t2", "a7a6")) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lastGo("t1").contains("depth 2")) << lastGo("t1").toStdString();
+    EXPECT_TRUE(lastGo("t2").contains("depth 2")) << lastGo("t2").toStdString();
+    // A game begun after the change has the new timer too.
+    open("t3");
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("t3").size() == 1; }, 60000)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lastGo("t3").contains("depth 2")) << lastGo("t3").toStdString();
+    bot->gameCallback.logFuncs.erase(78);
+}
+
+// Four games at once at the limit, the bot white in two and black in two:
+// each is played to its end with legal moves, and the game log holds each
+// with the server's moves.
+TEST_F(BotGame, FourGamesAtTheLimitAreEachPlayedToTheirEnd)
+{
+    settings->lichess_bot_concurrency = 4;
+    const QStringList ids{"q1", "q2", "q3", "q4"};
+    int done = 0;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&done](int) { done++; });
+    QStringList starts;
+    for (int i = 0; i < ids.size(); i++) {
+        const bool botWhite = i % 2 == 0;
+        mock->game({{"id", ids[i]}, {"auto", true}, {"plies", 12 + 2 * i}, {"botWhite", botWhite},
+                    {"end", QJsonObject{{"status", "draw"}}},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull(ids[i], botWhite ? "alpha" : "bob",
+                                                                         botWhite ? "bob" : "alpha")}}}}});
+        starts << line({{"type", "gameStart"}, {"game", QJsonObject{{"id", ids[i]}}}});
+    }
+    mock->eventRaw({starts.join("")});
+    ASSERT_TRUE(waitUntil([&] { return done == 4; }, 180000)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return bot->playingGameCnt() == 0; }, 20000));
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+    EXPECT_FALSE(logged("out of step"));
+    EXPECT_FALSE(logged("concurrency"));
+
+    const std::string pgnExtract = qvgtest::findProgram("pgn-extract");
+    if (pgnExtract.empty()) return;
+    QProcess reader;
+    reader.start(QString::fromStdString(pgnExtract), {"-Wuci", "-s", settings->log_game_path});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    QStringList logged;
+    for (const QString& l : QString::fromUtf8(reader.readAllStandardOutput()).split('\n')) {
+        if (!l.isEmpty() && !l.startsWith('[')) logged << l.trimmed().toLower();
+    }
+    ASSERT_EQ(logged.size(), 4);
+    for (const QString& id : ids) {
+        EXPECT_TRUE(logged.contains(serverMoves(id).join(' ') + " 1/2-1/2")) << id.toStdString();
+    }
+}
+
+// A game taken up midway with the bot to move and the clocks far apart: the
+// engine's first search is told each side's own time, not white's for both.
+TEST_F(BotGame, AGameTakenUpMidwayGivesTheEngineEachSidesOwnClock)
+{
+    bot->autoTimer = true;
+    struct Sent {
+        std::mutex mutex;
+        QStringList lines;
+    };
+    auto seen = std::make_shared<Sent>();
+    bot->gameCallback.logFuncs[79] = [seen](const Game*, const EngineLog& log) {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        if (log.line.rfind("go ", 0) == 0) seen->lines << QString::fromStdString(log.line);
+    };
+    QJsonObject full = gameFull("gclk", "bob", "alpha", 60000, "e2e4 e7e5 g1f3");
+    QJsonObject state = full["state"].toObject();
+    state["btime"] = 9000;
+    full["state"] = state;
+    mock->game({{"id", "gclk"}, {"moves", QJsonArray{"e2e4", "e7e5", "g1f3"}}, {"items", QJsonArray{QJsonObject{{"json", full}}}}});
+    mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "gclk"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("gclk").size() == 4; }, 60000)) << lines.join(" | ").toStdString();
+    std::lock_guard<std::mutex> guard(seen->mutex);
+    ASSERT_FALSE(seen->lines.isEmpty());
+    const QString go = seen->lines.first();
+    auto clock = [&go](const QString& name) {
+        const int at = go.indexOf(name + " ");
+        return at < 0 ? -1 : go.mid(at + name.size() + 1).section(' ', 0, 0).toInt();
+    };
+    // Give or take the time the engine took to start.
+    EXPECT_NEAR(clock("wtime"), 60000, 1500) << go.toStdString();
+    EXPECT_NEAR(clock("btime"), 9000, 1500) << go.toStdString();
+    bot->gameCallback.logFuncs.erase(79);
+
+    // The game log names both clocks the game was taken up with.
+    int done = 0;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&done](int) { done++; });
+    mock->game({{"id", "gclk"},
+                {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "gameState"}, {"moves", serverMoves("gclk").join(' ')},
+                                                                      {"wtime", 60000}, {"btime", 9000}, {"winc", 2000},
+                                                                      {"binc", 2000}, {"status", "resign"}, {"winner", "black"}}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }, 20000));
+    QFile log(settings->log_game_path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("[TimeControl \"60+2;9+2\"]"));
 }

@@ -83,7 +83,7 @@ class Handler(BaseHTTPRequestHandler):
             STATE["log"].append(entry)
 
     def send_json(self, status, obj, headers=None):
-        data = (json.dumps(obj) if not isinstance(obj, str) else obj).encode("utf-8")
+        data = (json.dumps(obj, ensure_ascii=False) if not isinstance(obj, str) else obj).encode("utf-8")
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(data)))
@@ -144,7 +144,8 @@ class Handler(BaseHTTPRequestHandler):
                 if "raw" in item:
                     self.chunk(item["raw"])
                 else:
-                    self.chunk(json.dumps(item["json"]) + "\n")
+                    # As the service writes its lines: letters as UTF-8, not \u escapes.
+                    self.chunk(json.dumps(item["json"], ensure_ascii=False) + "\n")
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
             return
 
@@ -214,6 +215,13 @@ class Handler(BaseHTTPRequestHandler):
                 game["queue"].put({"json": game_state(game, "resign", "black" if game.get("botWhite", True) else "white")})
                 game["queue"].put({"last": True})
             return self.send_json(200, {"ok": True})
+        if len(parts) == 5 and parts[:3] == ["api", "bot", "game"] and parts[4] == "abort":
+            game = STATE["games"].get(parts[3])
+            if game and game.get("abortEnds"):
+                # The server ends the game without a result and closes its stream.
+                game["queue"].put({"json": game_state(game, "aborted")})
+                game["queue"].put({"last": True})
+            return self.send_json(200, {"ok": True})
         if len(parts) == 5 and parts[:3] == ["api", "bot", "game"] and parts[4] == "chat":
             # The service's form: a text of 1 to 140 characters, not blank.
             text = dict(parse_qsl(body, keep_blank_values=True)).get("text", "")
@@ -258,7 +266,7 @@ class Handler(BaseHTTPRequestHandler):
             elif what == "game":
                 gid = data["id"]
                 game = STATE["games"].setdefault(gid, new_game(gid, None))
-                for k in ("auto", "plies", "end", "wtime", "btime", "botWhite", "fen", "cycle", "trust", "resignEnds"):
+                for k in ("auto", "plies", "end", "wtime", "btime", "botWhite", "fen", "cycle", "trust", "resignEnds", "abortEnds"):
                     if k in data:
                         game[k] = data[k]
                 # The test plays the opponent: its moves stand on the server too.
@@ -301,7 +309,7 @@ def opponent(game):
         # A scripted opponent: the cycle's moves in turn, taken as legal.
         moves.append(game["cycle"][(len(moves) // 2) % len(game["cycle"])])
     else:
-        legal = legal_moves(moves)
+        legal = legal_moves(moves, game.get("fen"))
         if not legal:
             game["queue"].put({"json": game_state(game, "mate", "white" if len(moves) % 2 else "black")})
             return
