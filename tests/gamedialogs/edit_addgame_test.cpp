@@ -164,6 +164,54 @@ TEST_F(AddGameTest, FailuresShowTheErrorAndLeaveTheFilesAsTheyWere)
     }
 }
 
+// Another program holding the database, writing or only reading it: the
+// user is told the file is in use, the file stays as it was, and once the
+// other program lets go the same dialog stores the game.
+TEST_F(AddGameTest, ADatabaseHeldByAnotherProgramIsReportedAndLeftAsItWas)
+{
+    if (shell.empty()) GTEST_SKIP() << "sqlite3 not installed";
+    RecordingScene* scene = openGame(gamePgn);
+    const std::string db = dir.file("held.kelbo.db3");
+    ASSERT_TRUE(quorvel::GameMng::append2Db(db, scene->getGame(), "First", "Here"));
+    listDatabase(db);
+    const struct {
+        const char* label;
+        const char* hold;   // ends with a query whose answer says the lock is held
+    } cases[] = {
+        {"writing", "BEGIN EXCLUSIVE;\nSELECT 'held';\n"},
+        {"reading", "BEGIN;\nSELECT count(*) FROM Games;\n"},
+    };
+    int games = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QProcess other;
+        other.start(QString::fromStdString(shell), {QString::fromStdString(db)});
+        ASSERT_TRUE(other.waitForStarted(20000));
+        other.write(c.hold);
+        ASSERT_TRUE(other.waitForReadyRead(20000));
+        other.readAll();
+        const QByteArray before = checksum(db);
+        {
+            AddGame2DbDlg dlg(nullptr);
+            okOf(dlg)->click();
+            EXPECT_TRUE(info(dlg).startsWith("Error: cannot open or add game to the database!")) << info(dlg).toStdString();
+            EXPECT_TRUE(info(dlg).contains("is in use by another program, try again")) << info(dlg).toStdString();
+            EXPECT_TRUE(okOf(dlg)->isEnabled());
+            EXPECT_EQ(dlg.result(), 0);
+            EXPECT_EQ(checksum(db), before);
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(db + "-journal")));
+
+            other.write("ROLLBACK;\n.quit\n");
+            other.closeWriteChannel();
+            ASSERT_TRUE(other.waitForFinished(20000));
+            okOf(dlg)->click();
+            EXPECT_EQ(info(dlg), "Game is stored!");
+        }
+        EXPECT_EQ(sql(db, "SELECT count(*) FROM Games"), QString::number(++games));
+    }
+    EXPECT_EQ(sql(db, "PRAGMA integrity_check"), "ok");
+}
+
 // A database whose key the key store holds takes the game, as the database
 // window opens it with that key; a new file under a stored key is made keyed.
 TEST_F(AddGameTest, AStoredKeyOpensAnEncryptedDatabase)
