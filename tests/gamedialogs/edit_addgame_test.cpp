@@ -64,6 +64,12 @@ protected:
         return dlg.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
     }
     static QString info(AddGame2DbDlg& dlg) { return dlg.findChild<QLabel*>("infoLabel")->text(); }
+    // OK, then the end of the store, which runs off the GUI thread.
+    static void store(AddGame2DbDlg& dlg)
+    {
+        okOf(dlg)->click();
+        EXPECT_TRUE(gamedialogstest::waitUntil([&dlg] { return !dlg.isStoring(); }, 60000));
+    }
 
     std::string shell;
 };
@@ -91,7 +97,7 @@ TEST_F(AddGameTest, StoresOneRowDisablesOkAndClosesLater)
     // The close is timed from the click; a coarse timer may fire up to 5 % early.
     QElapsedTimer clock;
     clock.start();
-    okOf(dlg)->click();
+    store(dlg);
     EXPECT_EQ(info(dlg), "Game is stored!");
     EXPECT_FALSE(okOf(dlg)->isEnabled());
     EXPECT_EQ(sql(db, "SELECT count(*) FROM Games"), "2");
@@ -150,7 +156,7 @@ TEST_F(AddGameTest, FailuresShowTheErrorAndLeaveTheFilesAsTheyWere)
         settings->dbNameList.paths.clear();
         listDatabase(c.path);
         AddGame2DbDlg dlg(nullptr);
-        okOf(dlg)->click();
+        store(dlg);
         EXPECT_TRUE(info(dlg).startsWith("Error: cannot open or add game to the database!")) << info(dlg).toStdString();
         EXPECT_GT(info(dlg).size(), 50) << "the reason is shown too";
         EXPECT_TRUE(okOf(dlg)->isEnabled());
@@ -193,7 +199,15 @@ TEST_F(AddGameTest, ADatabaseHeldByAnotherProgramIsReportedAndLeftAsItWas)
         const QByteArray before = checksum(db);
         {
             AddGame2DbDlg dlg(nullptr);
+            dlg.show();
             okOf(dlg)->click();
+            // The store waits for the other program off the GUI thread; it
+            // cannot be cancelled half-way.
+            EXPECT_TRUE(dlg.isStoring());
+            EXPECT_FALSE(okOf(dlg)->isEnabled());
+            dlg.reject();
+            EXPECT_TRUE(dlg.isVisible());
+            ASSERT_TRUE(gamedialogstest::waitUntil([&dlg] { return !dlg.isStoring(); }, 60000));
             EXPECT_TRUE(info(dlg).startsWith("Error: cannot open or add game to the database!")) << info(dlg).toStdString();
             EXPECT_TRUE(info(dlg).contains("is in use by another program, try again")) << info(dlg).toStdString();
             EXPECT_TRUE(okOf(dlg)->isEnabled());
@@ -204,7 +218,7 @@ TEST_F(AddGameTest, ADatabaseHeldByAnotherProgramIsReportedAndLeftAsItWas)
             other.write("ROLLBACK;\n.quit\n");
             other.closeWriteChannel();
             ASSERT_TRUE(other.waitForFinished(20000));
-            okOf(dlg)->click();
+            store(dlg);
             EXPECT_EQ(info(dlg), "Game is stored!");
         }
         EXPECT_EQ(sql(db, "SELECT count(*) FROM Games"), QString::number(++games));
@@ -245,7 +259,7 @@ TEST_F(AddGameTest, AStoredKeyOpensAnEncryptedDatabase)
         settings->dbNameList.paths.clear();
         listDatabase(db);
         AddGame2DbDlg dlg(nullptr);
-        okOf(dlg)->click();
+        store(dlg);
         EXPECT_EQ(info(dlg), "Game is stored!");
         EXPECT_EQ(keyed(db, "SELECT count(*) FROM Games"), db == existing ? "2" : "1");
         QFile file(QString::fromStdString(db));
