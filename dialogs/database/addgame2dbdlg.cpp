@@ -115,6 +115,10 @@ void AddGame2DbDlg::storeEnded(bool ok, const std::string& error)
     QString text = QStringLiteral("Error: cannot open or add game to the database!");
     if (!error.empty()) text += "\n" + QString::fromStdString(error);
     UiLib::showMsg(ui.infoLabel, text, MsgType::error);
+    // The reason may take several lines: the dialog grows to show them all.
+    if (layout()) layout()->activate();
+    const int missing = ui.infoLabel->heightForWidth(ui.infoLabel->width()) - ui.infoLabel->height();
+    if (missing > 0) resize(width(), height() + missing);
 }
 
 void AddGame2DbDlg::reject()

@@ -210,6 +210,10 @@ TEST_F(AddGameTest, ADatabaseHeldByAnotherProgramIsReportedAndLeftAsItWas)
             ASSERT_TRUE(gamedialogstest::waitUntil([&dlg] { return !dlg.isStoring(); }, 60000));
             EXPECT_TRUE(info(dlg).startsWith("Error: cannot open or add game to the database!")) << info(dlg).toStdString();
             EXPECT_TRUE(info(dlg).contains("is in use by another program, try again")) << info(dlg).toStdString();
+            // All its lines can be read.
+            QLabel* label = dlg.findChild<QLabel*>("infoLabel");
+            QCoreApplication::processEvents();
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
             EXPECT_TRUE(okOf(dlg)->isEnabled());
             EXPECT_EQ(dlg.result(), 0);
             EXPECT_EQ(checksum(db), before);
