@@ -125,6 +125,13 @@ TEST_F(AddGameTest, FailuresShowTheErrorAndLeaveTheFilesAsTheyWere)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
     }
+    // A database cut in half, as a broken copy leaves it.
+    const std::string damaged = dir.file("damaged.kelbo.db3");
+    ASSERT_TRUE(quorvel::GameMng::append2Db(damaged, game, "First", "Here"));
+    {
+        QFile f(QString::fromStdString(damaged));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
     const std::string lockedDir = dir.file("locked");
     QDir().mkpath(QString::fromStdString(lockedDir));
     ::chmod(lockedDir.c_str(), 0555);
@@ -139,6 +146,7 @@ TEST_F(AddGameTest, FailuresShowTheErrorAndLeaveTheFilesAsTheyWere)
         {"4001 plies", stored, 4001},
         {"not a database", notDb, 0},
         {"a folder that does not exist", dir.file("missing/new.kelbo.db3"), 0},
+        {"a damaged database", damaged, 0},
     };
     if (lockHolds) cases.push_back({"a read-only folder", lockedDir + "/new.kelbo.db3", 0});
 
@@ -255,6 +263,16 @@ TEST_F(AddGameTest, AStoredKeyOpensAnEncryptedDatabase)
         ASSERT_TRUE(appender.addGame(para, scene->getGame(), "First", "Here", nullptr));
     }
     ASSERT_EQ(keyed(existing, "SELECT count(*) FROM Games"), "1");
+    {
+        // Without its key the file is refused and stays as it was.
+        listDatabase(existing);
+        const QByteArray before = checksum(existing);
+        AddGame2DbDlg dlg(nullptr);
+        store(dlg);
+        EXPECT_TRUE(info(dlg).contains("is not a game database or its key is wrong")) << info(dlg).toStdString();
+        EXPECT_EQ(checksum(existing), before);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(existing + "-journal")));
+    }
     const std::string fresh = dir.file("fresh.kelbo.db3");
     for (const std::string& db : {existing, fresh}) {
         SCOPED_TRACE(db);
