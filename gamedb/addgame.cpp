@@ -164,9 +164,16 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
     }
     if (ok) ok = tx.exec("COMMIT");
     if (!ok) {
-        const QString reason = lastError.isEmpty() ? mDb.lastError().text() : lastError;
+        // A refused BEGIN or COMMIT (a reader holding the file) keeps its
+        // reason on its own query, not on the connection.
+        QString reason = lastError;
+        if (reason.trimmed().isEmpty()) reason = tx.lastError().text();
+        if (reason.trimmed().isEmpty()) reason = mDb.lastError().text();
         tx.exec("ROLLBACK");
-        fail("Error: cannot add the game to " + shownTarget + ": " + reason.toStdString());
+        const std::string why = fileTroubleOf(reason) == FileTrouble::busy
+                                    ? shownTarget + " is in use by another program, try again"
+                                    : "cannot add the game to " + shownTarget;
+        fail("Error: " + why + ": " + reason.toStdString());
     }
     tx = QSqlQuery();
     DbCore::closeDb();

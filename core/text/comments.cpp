@@ -114,7 +114,15 @@ bool parseTcec(const std::string& comment, Hist& hist)
     }
 
     EngineScore line;
-    bool scoreRead = false;
+    bool scoreRead = false, depthRead = false;
+    // The writer joins the lines of several engines with ", ", each
+    // beginning with its depth.
+    auto endLine = [&hist, &line, &scoreRead]() {
+        if (scoreRead) toMoverView(hist, line);
+        hist.engineScores.push_back(std::move(line));
+        line = EngineScore();
+        scoreRead = false;
+    };
     for (const auto& piece : splitString(data, ',')) {
         size_t eq = piece.find('=');
         if (eq == std::string::npos) continue;
@@ -124,6 +132,8 @@ bool parseTcec(const std::string& comment, Hist& hist)
         int32_t i32 = 0;
         int64_t i64 = 0;
         if (key == "d") {
+            if (depthRead) endLine();
+            depthRead = true;
             if (!readInt(value, i32)) return false;
             line.depth = std::max(i32, 1);
         } else if (key == "sd") {
@@ -177,8 +187,7 @@ bool parseTcec(const std::string& comment, Hist& hist)
             line.materialText = value;
         }
     }
-    if (scoreRead) toMoverView(hist, line);
-    hist.engineScores.push_back(std::move(line));
+    endLine();
     if (!rest.empty()) hist.comment = rest;
     return true;
 }
@@ -273,6 +282,7 @@ bool parseStandard(const std::string& comment, Hist& hist)
 bool parseEnhanced(const std::string& comment, Hist& hist)
 {
     EngineScore line;
+    bool evalRead = false;
     std::string rest;
     size_t pos = 0;
     while (pos < comment.size()) {
@@ -293,9 +303,19 @@ bool parseEnhanced(const std::string& comment, Hist& hist)
 
         bool known = true;
         int32_t i32 = 0;
+        std::string between = comment.substr(pos, open - pos);
         if (value.empty()) {
             known = false;
         } else if (key == "eval") {
+            // The writer joins the lines of several engines with ", ".
+            if (evalRead) {
+                hist.engineScores.push_back(std::move(line));
+                line = EngineScore();
+                std::string gap = between;
+                trim(gap);
+                if (gap == ",") between.clear();
+            }
+            evalRead = true;
             std::string v = value;
             bool neg = v[0] == '-';
             if (neg) v.erase(0, 1);
@@ -340,7 +360,7 @@ bool parseEnhanced(const std::string& comment, Hist& hist)
         } else if (key != "r50") {
             known = false;
         }
-        rest += comment.substr(pos, open - pos);
+        rest += between;
         if (!known) rest += comment.substr(open, close + 1 - open);
         pos = close + 1;
     }
@@ -389,8 +409,39 @@ void BoardCore::_parseComment_tcec(const std::string& comment, Hist& hist)
     if (parseTcec(comment, work)) hist = std::move(work);
 }
 
+namespace {
+
+// The writer joins the lines of several engines with ", " and puts the
+// move's own words after "; ". True when the text before the first ';' is
+// such lines, each read whole; the words after it become the comment.
+bool parseStandardLines(const std::string& comment, Hist& hist)
+{
+    const size_t semi = comment.find(';');
+    const std::string data = comment.substr(0, semi);
+    const std::vector<std::string> pieces = splitString(data, ", ");
+    if (pieces.size() < 2) return false;
+    Hist work = hist;
+    for (std::string piece : pieces) {
+        trim(piece);
+        Hist one;
+        one.move = hist.move;
+        if (!parseStandard(piece, one) || !one.comment.empty() || one.engineScores.size() != 1) return false;
+        const EngineScore& line = one.engineScores.front();
+        if (!line.hasScore() || line.depth <= 0) return false;
+        work.engineScores.push_back(line);
+    }
+    std::string rest = semi == std::string::npos ? std::string() : comment.substr(semi + 1);
+    trim(rest);
+    work.comment = rest;
+    hist = std::move(work);
+    return true;
+}
+
+}  // namespace
+
 void BoardCore::_parseComment_standard(const std::string& comment, Hist& hist)
 {
+    if (parseStandardLines(comment, hist)) return;
     Hist work = hist;
     if (parseStandard(comment, work)) hist = std::move(work);
 }

@@ -13,6 +13,7 @@
 #include "app/dialogs/windowservices.h"
 #include "game/mng/gamemng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filelistselector.h"
@@ -71,8 +72,8 @@ void AddGame2DbDlg::setOkEnabled(bool on)
 
 void AddGame2DbDlg::setupUI()
 {
-    // After a store the dialog only waits to close.
-    if (stored) return;
+    // During and after a store the dialog only waits.
+    if (stored || storing) return;
     const bool hasPath = !ui.fileListSelector->getCurrentString().isEmpty();
     setOkEnabled(hasPath);
     UiLib::showMsg(ui.infoLabel, hasPath ? QString() : QStringLiteral("Data path is empty"), MsgType::error);
@@ -80,7 +81,7 @@ void AddGame2DbDlg::setupUI()
 
 void AddGame2DbDlg::accept()
 {
-    if (stored) return;
+    if (stored || storing) return;
     const QString path = ui.fileListSelector->getCurrentString();
     if (path.isEmpty()) return;
     const quorvel::Game* game = WindowServices::currentMainGame();
@@ -88,15 +89,40 @@ void AddGame2DbDlg::accept()
     const Settings* s = Settings::instance;
     const std::string event = s ? s->db_event.toStdString() : std::string("QuorvelEvent");
     const std::string site = s ? s->db_site.toStdString() : std::string("QuorvelSite");
-    std::string error;
-    if (quorvel::GameMng::append2Db(path.toStdString(), game, event, site, nullptr, &error)) {
+    storing = true;
+    setOkEnabled(false);
+    ui.fileListSelector->setEnabled(false);
+    UiLib::showMsg(ui.infoLabel, QString(), MsgType::error);
+    // The dialog is modal: the main game stays while it is open.
+    job.start([this, file = path.toStdString(), game, event, site] {
+        std::string error;
+        const bool ok = quorvel::GameMng::append2Db(file, game, event, site, nullptr, &error);
+        postToGui(this, [this, ok, error] { storeEnded(ok, error); });
+    });
+}
+
+void AddGame2DbDlg::storeEnded(bool ok, const std::string& error)
+{
+    storing = false;
+    ui.fileListSelector->setEnabled(true);
+    if (ok) {
         stored = true;
-        setOkEnabled(false);
         UiLib::showMsg(ui.infoLabel, QStringLiteral("Game is stored!"), MsgType::success);
         QTimer::singleShot(closeDelayMs, this, [this]() { QDialog::accept(); });
         return;
     }
+    setOkEnabled(true);
     QString text = QStringLiteral("Error: cannot open or add game to the database!");
     if (!error.empty()) text += "\n" + QString::fromStdString(error);
     UiLib::showMsg(ui.infoLabel, text, MsgType::error);
+    // The reason may take several lines: the dialog grows to show them all.
+    if (layout()) layout()->activate();
+    const int missing = ui.infoLabel->heightForWidth(ui.infoLabel->width()) - ui.infoLabel->height();
+    if (missing > 0) resize(width(), height() + missing);
+}
+
+void AddGame2DbDlg::reject()
+{
+    if (storing) return;
+    QDialog::reject();
 }

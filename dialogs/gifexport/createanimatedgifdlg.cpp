@@ -235,11 +235,17 @@ void CreateAnimatedGifDlg::on_cancelBtn_clicked(bool)
     accept();
 }
 
-int CreateAnimatedGifDlg::previewPlies() const
+std::vector<int> CreateAnimatedGifDlg::previewMoves() const
 {
     Scene* scene = ui.boardWidget->scene();
     quorvel::Game* game = scene ? scene->getGame() : nullptr;
-    return game ? quorvel::plyCount(game->getBoard()) : 0;
+    std::vector<int> records;
+    quorvel::withBoardLocked(game ? game->getBoard() : nullptr, [&records](const quorvel::BoardCore& b) {
+        for (size_t i = 0; i < b.histList.size(); ++i) {
+            if (b.histList[i].vr.isMainLine()) records.push_back(static_cast<int>(i));
+        }
+    });
+    return records;
 }
 
 void CreateAnimatedGifDlg::showMsg(const QString& text, bool error)
@@ -255,7 +261,7 @@ void CreateAnimatedGifDlg::updateUI()
     ui.processBtn->setText(now == 0 ? tr("Process") : now == 1 ? tr("Stop") : tr("Done"));
     ui.splitter->widget(0)->setEnabled(now != 1);
 
-    const bool hasMoves = ui.boardWidget->scene() && previewPlies() > 0;
+    const bool hasMoves = ui.boardWidget->scene() && !previewMoves().empty();
     const bool hasPath = !ui.pathEditWidget->getPath().isEmpty();
     QString msg;
     if (!hasMoves) msg = tr("Current game has no move");
@@ -293,7 +299,8 @@ void CreateAnimatedGifDlg::startJob()
         updateUI();
         return;
     }
-    const int plies = previewPlies();
+    moveRecords = previewMoves();
+    const int plies = static_cast<int>(moveRecords.size());
     const int first = ui.allCheckBox->isChecked() ? 0 : ui.fromSpinBox->value();
     const int last = ui.allCheckBox->isChecked() ? plies : std::min(plies, ui.toSpinBox->value());
     if (first > last) {
@@ -346,7 +353,9 @@ void CreateAnimatedGifDlg::renderNextPly()
     }
     QElapsedTimer clock;
     clock.start();
-    scene->goMoveAtPly(nextPly);
+    // Ply p of the game is the position after its p-th move's record.
+    const int record = nextPly == 0 ? 0 : moveRecords[static_cast<size_t>(nextPly - 1)] + 1;
+    scene->goMoveAtPly(record);
     // Drawn at the chosen height: the board's own scene size is thousands
     // of pixels wide, far too slow to draw on this thread for every ply.
     const QImage picture = BoardViewPictureSource::renderBoard(scene, renderHeight);

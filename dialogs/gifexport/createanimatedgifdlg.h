@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <vector>
 
 #include "app/dialogs/mydialog.h"
 #include "dialogs/gifexport/gifexportjob.h"
@@ -87,8 +88,9 @@ private:
     void buildForm();
     void showMainGame();
     void showMsg(const QString& text, bool error);
-    // The number of moves of the preview's game.
-    int previewPlies() const;
+    // Where each move of the preview's game stands in its history: side
+    // lines are stored between them and make no frames.
+    std::vector<int> previewMoves() const;
     void startJob();
     // Renders the next ply of the range and hands it to the job.
     void renderNextPly();
@@ -101,6 +103,7 @@ private:
     QTimer renderTimer;
     int nextPly = 0;
     int lastPly = -1;
+    std::vector<int> moveRecords;   // of the job's game, from previewMoves
     int renderHeight = 720;
     QList<QRectF> firstDrawings;    // parts of the board drawn before the first frame
     double renderedMs = 0;

@@ -168,6 +168,64 @@ TEST(Comments, ScoresRoundTripInEveryStyle)
     }
 }
 
+// Two engines analysed each move: the writer joins their lines with ", "
+// and puts the move's words after "; ". Read back, every line is there and
+// the words alone are the move's own; a comment of words that only look
+// like that stays words.
+TEST(Comments, SeveralEnginesLinesInEveryStyle)
+{
+    auto original = readGame("1. e4 e5 2. Nf3 Nc6 3. Bb5");
+    const std::vector<std::string> words = {"", "my idea", "a, b; c", "", "ok"};
+    for (int i = 0; i < static_cast<int>(original->histList.size()); ++i) {
+        Hist& h = original->histList[static_cast<size_t>(i)];
+        for (int k = 0; k < 2; ++k) {
+            EngineScore s;
+            s.id = k + 1;
+            s.score = (k ? -1 : 1) * (30 + 11 * i + k);
+            s.mating = i == 3 && k == 1;
+            if (s.mating) s.score = 4;
+            s.depth = 12 + i + 5 * k;
+            s.selDepth = 30 + k;
+            s.time = 1500 * (i + 1) + k;
+            s.nodes = 90000 + 1000 * k;
+            s.nps = 2000000;
+            h.engineScores.push_back(s);
+        }
+        h.comment = words[static_cast<size_t>(i)];
+    }
+    for (CommentComputerInfoType style :
+         {CommentComputerInfoType::standard, CommentComputerInfoType::tcec, CommentComputerInfoType::enhancedpgn}) {
+        const std::string text = original->toMoveListString(Notation::san, 8, true, style, true, 1);
+        SCOPED_TRACE(text);
+        auto back = readGame(text, parseComputerInfo);
+        ASSERT_EQ(back->histList.size(), original->histList.size());
+        for (size_t i = 0; i < back->histList.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Hist& h = back->histList[i];
+            Hist read;
+            read.move = h.move;
+            BoardCore::_parseComment(h.comment, read);
+            EXPECT_EQ(read.comment, words[i]);
+            ASSERT_EQ(read.engineScores.size(), 2u);
+            for (size_t k = 0; k < 2; ++k) {
+                const EngineScore& want = original->histList[i].engineScores[k];
+                EXPECT_EQ(read.engineScores[k].score, want.score) << k;
+                EXPECT_EQ(read.engineScores[k].mating, want.mating) << k;
+                EXPECT_EQ(read.engineScores[k].depth, want.depth) << k;
+                EXPECT_EQ(read.engineScores[k].time, want.time) << k;
+                EXPECT_EQ(read.engineScores[k].nodes, want.nodes) << k;
+            }
+        }
+        EXPECT_EQ(back->toMoveListString(Notation::san, 8, true, style, true, 1), text);
+    }
+
+    for (const char* plain : {"first, second; third", "+0.25, then 12 moves", "see 1.e4, 2.d4"}) {
+        const Hist h = parsed(plain);
+        EXPECT_EQ(h.comment, plain);
+        for (const EngineScore& line : h.engineScores) EXPECT_FALSE(line.hasScore()) << plain;
+    }
+}
+
 TEST(Comments, ParsePv)
 {
     std::unique_ptr<BoardCore> b(createBoard(ChessVariant::standard));

@@ -64,6 +64,12 @@ protected:
         return dlg.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
     }
     static QString info(AddGame2DbDlg& dlg) { return dlg.findChild<QLabel*>("infoLabel")->text(); }
+    // OK, then the end of the store, which runs off the GUI thread.
+    static void store(AddGame2DbDlg& dlg)
+    {
+        okOf(dlg)->click();
+        EXPECT_TRUE(gamedialogstest::waitUntil([&dlg] { return !dlg.isStoring(); }, 60000));
+    }
 
     std::string shell;
 };
@@ -91,7 +97,7 @@ TEST_F(AddGameTest, StoresOneRowDisablesOkAndClosesLater)
     // The close is timed from the click; a coarse timer may fire up to 5 % early.
     QElapsedTimer clock;
     clock.start();
-    okOf(dlg)->click();
+    store(dlg);
     EXPECT_EQ(info(dlg), "Game is stored!");
     EXPECT_FALSE(okOf(dlg)->isEnabled());
     EXPECT_EQ(sql(db, "SELECT count(*) FROM Games"), "2");
@@ -119,6 +125,13 @@ TEST_F(AddGameTest, FailuresShowTheErrorAndLeaveTheFilesAsTheyWere)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
     }
+    // A database cut in half, as a broken copy leaves it.
+    const std::string damaged = dir.file("damaged.kelbo.db3");
+    ASSERT_TRUE(quorvel::GameMng::append2Db(damaged, game, "First", "Here"));
+    {
+        QFile f(QString::fromStdString(damaged));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
     const std::string lockedDir = dir.file("locked");
     QDir().mkpath(QString::fromStdString(lockedDir));
     ::chmod(lockedDir.c_str(), 0555);
@@ -133,6 +146,7 @@ TEST_F(AddGameTest, FailuresShowTheErrorAndLeaveTheFilesAsTheyWere)
         {"4001 plies", stored, 4001},
         {"not a database", notDb, 0},
         {"a folder that does not exist", dir.file("missing/new.kelbo.db3"), 0},
+        {"a damaged database", damaged, 0},
     };
     if (lockHolds) cases.push_back({"a read-only folder", lockedDir + "/new.kelbo.db3", 0});
 
@@ -150,7 +164,7 @@ TEST_F(AddGameTest, FailuresShowTheErrorAndLeaveTheFilesAsTheyWere)
         settings->dbNameList.paths.clear();
         listDatabase(c.path);
         AddGame2DbDlg dlg(nullptr);
-        okOf(dlg)->click();
+        store(dlg);
         EXPECT_TRUE(info(dlg).startsWith("Error: cannot open or add game to the database!")) << info(dlg).toStdString();
         EXPECT_GT(info(dlg).size(), 50) << "the reason is shown too";
         EXPECT_TRUE(okOf(dlg)->isEnabled());
@@ -162,6 +176,66 @@ TEST_F(AddGameTest, FailuresShowTheErrorAndLeaveTheFilesAsTheyWere)
     if (!shell.empty()) {
         EXPECT_EQ(sql(stored, "SELECT count(*) FROM Games"), "1");
     }
+}
+
+// Another program holding the database, writing or only reading it: the
+// user is told the file is in use, the file stays as it was, and once the
+// other program lets go the same dialog stores the game.
+TEST_F(AddGameTest, ADatabaseHeldByAnotherProgramIsReportedAndLeftAsItWas)
+{
+    if (shell.empty()) GTEST_SKIP() << "sqlite3 not installed";
+    RecordingScene* scene = openGame(gamePgn);
+    const std::string db = dir.file("held.kelbo.db3");
+    ASSERT_TRUE(quorvel::GameMng::append2Db(db, scene->getGame(), "First", "Here"));
+    listDatabase(db);
+    const struct {
+        const char* label;
+        const char* hold;   // ends with a query whose answer says the lock is held
+    } cases[] = {
+        {"writing", "BEGIN EXCLUSIVE;\nSELECT 'held';\n"},
+        {"reading", "BEGIN;\nSELECT count(*) FROM Games;\n"},
+    };
+    int games = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QProcess other;
+        other.start(QString::fromStdString(shell), {QString::fromStdString(db)});
+        ASSERT_TRUE(other.waitForStarted(20000));
+        other.write(c.hold);
+        ASSERT_TRUE(other.waitForReadyRead(20000));
+        other.readAll();
+        const QByteArray before = checksum(db);
+        {
+            AddGame2DbDlg dlg(nullptr);
+            dlg.show();
+            okOf(dlg)->click();
+            // The store waits for the other program off the GUI thread; it
+            // cannot be cancelled half-way.
+            EXPECT_TRUE(dlg.isStoring());
+            EXPECT_FALSE(okOf(dlg)->isEnabled());
+            dlg.reject();
+            EXPECT_TRUE(dlg.isVisible());
+            ASSERT_TRUE(gamedialogstest::waitUntil([&dlg] { return !dlg.isStoring(); }, 60000));
+            EXPECT_TRUE(info(dlg).startsWith("Error: cannot open or add game to the database!")) << info(dlg).toStdString();
+            EXPECT_TRUE(info(dlg).contains("is in use by another program, try again")) << info(dlg).toStdString();
+            // All its lines can be read.
+            QLabel* label = dlg.findChild<QLabel*>("infoLabel");
+            QCoreApplication::processEvents();
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_TRUE(okOf(dlg)->isEnabled());
+            EXPECT_EQ(dlg.result(), 0);
+            EXPECT_EQ(checksum(db), before);
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(db + "-journal")));
+
+            other.write("ROLLBACK;\n.quit\n");
+            other.closeWriteChannel();
+            ASSERT_TRUE(other.waitForFinished(20000));
+            store(dlg);
+            EXPECT_EQ(info(dlg), "Game is stored!");
+        }
+        EXPECT_EQ(sql(db, "SELECT count(*) FROM Games"), QString::number(++games));
+    }
+    EXPECT_EQ(sql(db, "PRAGMA integrity_check"), "ok");
 }
 
 // A database whose key the key store holds takes the game, as the database
@@ -189,6 +263,16 @@ TEST_F(AddGameTest, AStoredKeyOpensAnEncryptedDatabase)
         ASSERT_TRUE(appender.addGame(para, scene->getGame(), "First", "Here", nullptr));
     }
     ASSERT_EQ(keyed(existing, "SELECT count(*) FROM Games"), "1");
+    {
+        // Without its key the file is refused and stays as it was.
+        listDatabase(existing);
+        const QByteArray before = checksum(existing);
+        AddGame2DbDlg dlg(nullptr);
+        store(dlg);
+        EXPECT_TRUE(info(dlg).contains("is not a game database or its key is wrong")) << info(dlg).toStdString();
+        EXPECT_EQ(checksum(existing), before);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(existing + "-journal")));
+    }
     const std::string fresh = dir.file("fresh.kelbo.db3");
     for (const std::string& db : {existing, fresh}) {
         SCOPED_TRACE(db);
@@ -197,7 +281,7 @@ TEST_F(AddGameTest, AStoredKeyOpensAnEncryptedDatabase)
         settings->dbNameList.paths.clear();
         listDatabase(db);
         AddGame2DbDlg dlg(nullptr);
-        okOf(dlg)->click();
+        store(dlg);
         EXPECT_EQ(info(dlg), "Game is stored!");
         EXPECT_EQ(keyed(db, "SELECT count(*) FROM Games"), db == existing ? "2" : "1");
         QFile file(QString::fromStdString(db));

@@ -5,9 +5,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <QFile>
+#include <QProcess>
+
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "common/testdata.h"
 
 #include "core/board/boardfactory.h"
 #include "core/board/lockedreads.h"
@@ -236,6 +241,86 @@ TEST_F(RemoveInfoTest, EngineTextReadFromAFileGoesWithTheComputerInfoOnly)
             EXPECT_EQ(comment, c.commentsLeft[i]) << i;
         }
         EXPECT_EQ(scores, c.scoresLeft);
+    }
+}
+
+// A game saved by the program with two engines' lines on its moves, side
+// lines among them, read again: removing the computer info leaves exactly
+// the game with the user's words (the file as the program writes that game,
+// byte for byte), removing the comments exactly the game with both engines'
+// lines; pgn-extract reads each file as one game.
+TEST_F(RemoveInfoTest, TwoEnginesLinesInEveryStyleLeaveTheOtherHalfByteForByte)
+{
+    const std::string pgnExtract = qvgtest::findProgram("pgn-extract");
+    const std::string game = "[Event \"E\"]\n[Site \"S\"]\n[Date \"2026.01.02\"]\n[Round \"1\"]\n"
+                             "[White \"M\xc3\xbcller\"]\n[Black \"B\"]\n[Result \"*\"]\n\n"
+                             "1. e4 e5 (1... c5 2. Nf3 (2. c3 d5) d6) 2. Nf3 $1 Nc6 3. Bb5 *\n";
+    const std::vector<std::string> words = {"", "my idea", "side, words; more", "", "", "alapin", "", "", "", "ok"};
+    // words: the user's comments; scores: both engines' lines.
+    auto fill = [&](quorvel::Game* g, bool withWords, bool withScores) {
+        quorvel::withBoardLocked(g->getBoard(), [&](quorvel::BoardCore& b) {
+            ASSERT_EQ(b.histList.size(), words.size());
+            for (size_t i = 0; i < b.histList.size(); i++) {
+                quorvel::Hist& h = b.histList[i];
+                h.comment = withWords ? words[i] : std::string();
+                h.engineScores.clear();
+                if (!withScores || i == 3) continue;
+                for (int k = 0; k < 2; k++) {
+                    quorvel::EngineScore s;
+                    s.id = k + 1;
+                    s.score = (k ? -1 : 1) * (20 + 7 * int(i) + k);
+                    s.depth = 10 + int(i) + 4 * k;
+                    s.selDepth = 25;
+                    s.time = 1300 * int(i + 1) + k;
+                    s.nodes = 50000 + 100 * k;
+                    s.nps = 1000000;
+                    h.engineScores.push_back(s);
+                }
+            }
+        });
+    };
+    using Style = quorvel::CommentComputerInfoType;
+    for (Style style : {Style::standard, Style::tcec, Style::enhancedpgn}) {
+        auto written = [style](quorvel::Game* g) {
+            return g->toPgn(quorvel::Notation::san, quorvel::moveFormat, style, -1, true);
+        };
+        quorvel::Game* source = openGame(game)->getGame();
+        fill(source, true, true);
+        const std::string saved = written(source);
+        fill(source, true, false);
+        const std::string wordsOnly = written(source);
+        fill(source, false, true);
+        const std::string scoresOnly = written(source);
+
+        const struct {
+            const char* box;
+            const std::string& expected;
+        } cases[] = {{"removeCompInfoCheckBox", wordsOnly}, {"removeCommentCheckBox", scoresOnly}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.box) + " in style " + std::to_string(int(style)) + " of\n" + saved);
+            quorvel::Game* reopened = openGame(saved)->getGame();
+            RemoveComputerInfoDlg dlg(nullptr);
+            EXPECT_EQ(info(dlg).toStdString(), "#Computer info: 5, #comments: 4");
+            box(dlg, c.box)->setChecked(true);
+            okOf(dlg)->click();
+            const std::string after = written(reopened);
+            EXPECT_EQ(after, c.expected);
+
+            if (pgnExtract.empty()) continue;
+            const std::string path = dir.file("after.pgn");
+            QFile file(QString::fromStdString(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(after.data(), static_cast<qint64>(after.size()));
+            file.close();
+            QProcess check;
+            check.start(QString::fromStdString(pgnExtract), {"-s", "--output", QString::fromStdString(dir.file("out.pgn")),
+                                                          QString::fromStdString(path)});
+            ASSERT_TRUE(check.waitForFinished(20000));
+            EXPECT_EQ(check.exitCode(), 0);
+            QFile out(QString::fromStdString(dir.file("out.pgn")));
+            ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+            EXPECT_EQ(out.readAll().count("[Event "), 1);
+        }
     }
 }
 

@@ -95,4 +95,65 @@ TEST_F(SearchMovesTest, StockfishSearchesOnlyTheTickedMovesForOneMove)
     EXPECT_FALSE(linesWith("< go ").at(1).contains("searchmoves")) << linesWith("< go ").at(1).toStdString();
 }
 
+// Castling in a Chess960 game (king takes its own rook) and an
+// under-promotion: the only ticked move reaches Stockfish after
+// "searchmoves" in the notation of the game's position line, and is played.
+TEST_F(SearchMovesTest, StockfishPlaysTheOneTickedCastlingOrPromotion)
+{
+    const struct {
+        const char* label;
+        quorvel::ChessVariant variant;
+        const char* fen;
+        const char* only;   // coordinate text of the one ticked move
+        int from, dest;
+    } cases[] = {
+        {"Chess960 O-O", quorvel::ChessVariant::chess960, "1r2k2r/pppppppp/8/8/8/8/PPPPPPPP/1R2K2R w HBhb - 0 1",
+         "e1h1", 60, 63},
+        {"Chess960 O-O-O", quorvel::ChessVariant::chess960, "1r2k2r/pppppppp/8/8/8/8/PPPPPPPP/1R2K2R w HBhb - 0 1",
+         "e1b1", 60, 57},
+        {"promotion to a knight", quorvel::ChessVariant::standard, "8/P6k/8/8/8/8/6K1/8 w - - 0 1", "a7a8n", 8, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        game = gameMng.createMatch(c.variant, quorvel::GameType::normal, 4712, 4712,
+                                   quorvel::Game::NewGameType::plain, "Stockfish", "hm::Human", 0, 0, c.fen, {},
+                                   nullptr, &gameMng.timeControllerRecord);
+        ASSERT_NE(game, nullptr);
+        window.game = game;
+        const int goesBefore = linesWith("< go ").size();
+        game->kickStart();
+        ASSERT_TRUE(waitUntil([this] { return game->getState() == quorvel::GameState::pausing; }, 30000))
+            << int(game->getState());
+        {
+            ExclusiveMoveDialog dlg(nullptr, nullptr, nullptr);
+            std::unique_ptr<quorvel::BoardCore> copy(quorvel::Game::cloneBoardFrom(game->getBoard()));
+            std::vector<quorvel::MoveFull> moves;
+            copy->genLegal(moves, copy->side, -1, -1, 0);
+            auto list = dlg.findChild<QListWidget*>("listWidget");
+            ASSERT_EQ(list->count(), static_cast<int>(moves.size()));
+            int kept = 0;
+            for (int i = 0; i < list->count(); i++) {
+                const bool only = copy->toString_coordinate(moves[static_cast<size_t>(i)]) == c.only;
+                kept += only;
+                list->item(i)->setCheckState(only ? Qt::Checked : Qt::Unchecked);
+            }
+            ASSERT_EQ(kept, 1);
+            dlg.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            ASSERT_EQ(dlg.result(), QDialog::Accepted);
+        }
+        game->flipPause();
+        ASSERT_TRUE(waitUntil([this] { return plies(game->getBoard()) == 1; }, 60000));
+        const QStringList goes = linesWith("< go ");
+        ASSERT_GT(goes.size(), goesBefore);
+        EXPECT_TRUE(goes.at(goesBefore).endsWith(QString(" searchmoves ") + c.only)) << goes.at(goesBefore).toStdString();
+        const quorvel::Hist first = quorvel::lastRecord(game->getBoard());
+        EXPECT_EQ(first.move.from, c.from);
+        EXPECT_EQ(first.move.dest, c.dest);
+        if (c.variant == quorvel::ChessVariant::standard) EXPECT_EQ(first.move.promotion, quorvel::KNIGHT);
+        gameMng.returnGame(game);
+        game = nullptr;
+        window.game = nullptr;
+    }
+}
+
 }  // namespace

@@ -393,6 +393,52 @@ TEST_F(GifExportTest, TheMainGameIsShownAtOpeningAndOnCurrent)
 // Each position of the game is one frame, in the order played: frame i is
 // the board after ply i, as the preview draws it, for games that start
 // from a position, promote, castle in Chess960 and for a long game.
+// Side lines are stored between the moves of the game: the frames are the
+// game's own positions, the same as those of the game without them, and the
+// range counts the game's plies.
+TEST_F(GifExportTest, SideLinesMakeNoFrames)
+{
+    const std::string plain = "1. e4 e5 2. Nf3 Nc6 3. Bb5 *";
+    const std::string lines = "1. e4 {a} e5 (1... c5 2. Nf3 (2. c3 d5) d6) ({or} 1... e6 2. d4) 2. Nf3 Nc6 "
+                              "(2... d6 3. d4) 3. Bb5 (3. Bc4 Bc5) *";
+    auto exported = [this](const std::string& pgn, bool all) {
+        QFile::remove(output);
+        openGame(pgn);
+        dialog = std::make_unique<CreateAnimatedGifDlg>(nullptr);
+        path()->setPath(output);
+        child<QSpinBox>("heightSpinBox")->setValue(60);
+        child<QCheckBox>("allCheckBox")->setChecked(all);
+        child<QSpinBox>("fromSpinBox")->setValue(2);
+        child<QSpinBox>("toSpinBox")->setValue(4);
+        dialog->updateUI();
+        dialog->show();
+        std::vector<QImage> frames;
+        EXPECT_TRUE(runExport());
+        EXPECT_TRUE(dialog->lastResult().saved) << dialog->lastResult().error.toStdString();
+        const std::string fen = preview()->scene()->getShowBoard()->getFen(true, false);
+        QGifImage gif(output);
+        for (int i = 0; i < gif.frameCount(); ++i) frames.push_back(gif.frame(i).convertToFormat(QImage::Format_RGB32));
+        dialog.reset();
+        return std::make_pair(frames, fen);
+    };
+    for (bool all : {true, false}) {
+        SCOPED_TRACE(all ? "all moves" : "plies 2 to 4");
+        const auto expected = exported(plain, all);
+        const auto got = exported(lines, all);
+        ASSERT_EQ(expected.first.size(), all ? 6u : 3u);
+        ASSERT_EQ(got.first.size(), expected.first.size());
+        // Frames drawn apart differ a little: each is nearest to its own.
+        const auto& want = expected.first;
+        for (size_t i = 0; i < got.first.size(); ++i) {
+            const double own = gifDistance(got.first[i], want[i]);
+            EXPECT_LT(own, 8) << "frame " << i;
+            if (i > 0) EXPECT_LT(own, gifDistance(got.first[i], want[i - 1])) << "frame " << i;
+            if (i + 1 < want.size()) EXPECT_LT(own, gifDistance(got.first[i], want[i + 1])) << "frame " << i;
+        }
+        EXPECT_EQ(got.second, expected.second);
+    }
+}
+
 TEST_F(GifExportTest, EveryGameGivesOneFramePerPositionInOrder)
 {
     std::string longGame;
