@@ -433,9 +433,6 @@ void WbEngine::go_straight()
                 // The engine holds a position of this game: "new" even
                 // where a new game would not get one.
                 sendPosition(true);
-                // An analyser that never had a new game was never told
-                // to show its thinking, and its score is what is asked for.
-                write("post");
                 writeTimeControl();
                 if (analysing) {
                     // Analysis takes the moves left out as it runs.
@@ -444,6 +441,9 @@ void WbEngine::go_straight()
                     write(lines);
                     return;
                 }
+                // A searching analyser that never had a new game was never
+                // told to show its thinking, and its score is what is asked for.
+                write("post");
             }
             std::vector<std::string> lines = timeLeftString();
             appendExclusions(lines);
