@@ -585,7 +585,7 @@ struct ComputePeer {
     const char* name;
     const char* program;
     quorvel::Protocol protocol;
-    std::vector<std::string> args;   // {} runs the program itself
+    bool throughShell;   // GNU Chess, held to one core
 };
 
 class ComputePeerTest : public ComputeEngineTest, public ::testing::WithParamInterface<ComputePeer> {};
@@ -600,12 +600,11 @@ TEST_P(ComputePeerTest, ForwardMethodOfOnePlyScoresTheTwentyMoves)
     const std::string program = qvgtest::findProgram(p.program);
     if (program.empty()) GTEST_SKIP() << "program not installed: " << p.program;
     const std::string name = std::string("qvgcompute-peer-") + p.name;
-    std::vector<std::string> args = p.args;
+    std::vector<std::string> args;
     std::string command = program;
-    if (!args.empty()) {
-        // GNU Chess held to one core: see tests/engine/wb_test.cpp.
+    if (p.throughShell) {
         command = "/bin/sh";
-        args = {"-c", "exec taskset -c 0 '" + program + "' " + p.args.front()};
+        args = {"-c", computetest::gnuChessCommand(program)};
     }
     ASSERT_TRUE(computetest::registerEngine(name, command, args));
     quorvel::configMng.get(name)->protocol = p.protocol;
@@ -626,8 +625,8 @@ TEST_P(ComputePeerTest, ForwardMethodOfOnePlyScoresTheTwentyMoves)
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, ComputePeerTest,
-    ::testing::Values(ComputePeer{"gnuchess", "gnuchess", quorvel::Protocol::wb, {"-x"}},
-                      ComputePeer{"fairymax", "fairymax", quorvel::Protocol::wb, {}},
-                      ComputePeer{"fairystockfish", "fairy-stockfish", quorvel::Protocol::uci, {}}),
+    ::testing::Values(ComputePeer{"gnuchess", "gnuchess", quorvel::Protocol::wb, true},
+                      ComputePeer{"fairymax", "fairymax", quorvel::Protocol::wb, false},
+                      ComputePeer{"fairystockfish", "fairy-stockfish", quorvel::Protocol::uci, false}),
     [](const ::testing::TestParamInfo<ComputePeer>& info) { return std::string(info.param.name); });
 

@@ -19,6 +19,7 @@
 
 #include "booktools/verify/bookverifier.h"
 #include "booktools/verify/bookverifyanalyser.h"
+#include "booktools/compute_testsupport.h"
 #include "common/faultengine.h"
 #include "common/guiapp.h"
 #include "core/board/boardcore.h"
@@ -477,18 +478,17 @@ TEST_F(VerifyVerifierTest, AFailingEngineEndsTheRunSayingWhatItDid)
 }
 
 // The peers verify the book as the scripted engine does: WinBoard engines
-// through their thinking, GNU Chess held to one core (see
-// tests/engine/wb_test.cpp).
+// through their thinking.
 TEST_F(VerifyVerifierTest, WinBoardAndUciPeersVerifyEveryPosition)
 {
     const struct {
         const char* name;
         const char* program;
         Protocol protocol;
-        const char* shellArgs;   // run through the shell when set
-    } peers[] = {{"gnuchess", "gnuchess", Protocol::wb, "-x"},
-                 {"fairymax", "fairymax", Protocol::wb, nullptr},
-                 {"fairystockfish", "fairy-stockfish", Protocol::uci, nullptr}};
+        bool throughShell;   // GNU Chess, held to one core
+    } peers[] = {{"gnuchess", "gnuchess", Protocol::wb, true},
+                 {"fairymax", "fairymax", Protocol::wb, false},
+                 {"fairystockfish", "fairy-stockfish", Protocol::uci, false}};
     for (const auto& peer : peers) {
         SCOPED_TRACE(peer.name);
         const std::string program = qvgtest::findProgram(peer.program);
@@ -498,9 +498,8 @@ TEST_F(VerifyVerifierTest, WinBoardAndUciPeersVerifyEveryPosition)
             auto config = new Config;
             config->name = config->fullName = name;
             config->protocol = peer.protocol;
-            config->command = peer.shellArgs ? "/bin/sh" : program;
-            if (peer.shellArgs)
-                config->initStrings = {"-c", "exec taskset -c 0 '" + program + "' " + peer.shellArgs};
+            config->command = peer.throughShell ? "/bin/sh" : program;
+            if (peer.throughShell) config->initStrings = {"-c", computetest::gnuChessCommand(program)};
             config->detailsPending = false;
             ASSERT_TRUE(configMng.insert(config, true));
         }
