@@ -377,7 +377,10 @@ std::string Player::getStateName() const
 bool Player::isGameOver() const
 {
     CallbackUse bundle(*this);
-    return !bundle || bundle->isGameOver();
+    if (!bundle) return true;
+    // A tool's engine serves no game: its moves are the answers it waits for.
+    if (!bundle->ownerGame) return false;
+    return bundle->isGameOver();
 }
 
 EngineScore Player::getWorkingScore() const

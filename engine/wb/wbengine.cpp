@@ -441,6 +441,9 @@ void WbEngine::go_straight()
                     write(lines);
                     return;
                 }
+                // A searching analyser that never had a new game was never
+                // told to show its thinking, and its score is what is asked for.
+                write("post");
             }
             std::vector<std::string> lines = timeLeftString();
             appendExclusions(lines);

@@ -506,6 +506,7 @@ namespace {
 struct ComputeFault {
     const char* mode;
     const char* said;
+    bool winboard = false;   // relayed to Fairy-Max
 };
 
 class ComputeFaultTest : public ComputeEngineTest, public ::testing::WithParamInterface<ComputeFault> {};
@@ -518,6 +519,7 @@ TEST_P(ComputeFaultTest, TheRunEndsSayingWhatTheEngineDid)
 {
     if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
     const ComputeFault f = GetParam();
+    if (f.winboard && qvgtest::findProgram("fairymax").empty()) GTEST_SKIP() << "program not installed: fairymax";
     const quorvel::EngineWatchLimits saved = quorvel::EngineWatch::limits();
     // A start on a loaded machine may be slow: a long bound, but for the
     // cases about the handshake.
@@ -526,6 +528,7 @@ TEST_P(ComputeFaultTest, TheRunEndsSayingWhatTheEngineDid)
     quorvel::EngineWatch::limits().untimedSearchMs = 5000;
     {
         qvgtest::FaultEngine engine(f.mode, 3);
+        if (f.winboard) quorvel::configMng.get(engine.name)->protocol = quorvel::Protocol::wb;
         ComputeRecorder c;
         ASSERT_TRUE(begin(c, std::string(f.mode) + ".bin", engine.name, methodForward, 3, -30000)) << c.lastMessage();
         ASSERT_TRUE(c.runToEnd(120000)) << f.mode << ": the run did not end";
@@ -544,17 +547,28 @@ INSTANTIATE_TEST_SUITE_P(Faults, ComputeFaultTest,
                                            ComputeFault{"closeout", "closed its output"},
                                            ComputeFault{"exit", "exited with code 3"},
                                            ComputeFault{"mute", "sent no"},
-                                           ComputeFault{"garbage", "sent no"}),
+                                           ComputeFault{"garbage", "sent no"},
+                                           ComputeFault{"wbresign", "stopped answering", true},
+                                           ComputeFault{"wbclaim", "stopped answering", true},
+                                           ComputeFault{"wbnodone", "sent no", true}),
                          [](const ::testing::TestParamInfo<ComputeFault>& info) { return std::string(info.param.mode); });
 
-// Noise, floods of lines, huge and binary lines around each answer: the run
-// goes to its end and writes its book, with no error.
+// Noise, floods of lines, huge and binary lines around each answer, and best
+// moves that are no moves: the run goes to its end and writes its book, with
+// no error.
 TEST_F(ComputeEngineTest, NoisyEnginesStillComputeTheBook)
 {
     if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
-    for (const char* mode : {"noisy", "flood", "huge", "binary"}) {
+    const bool fairymax = !qvgtest::findProgram("fairymax").empty();
+    // A WinBoard engine's score is read from its thinking, whatever move
+    // it then names.
+    for (const char* mode : {"noisy", "flood", "huge", "binary", "illegal", "none", "null", "san", "wbillegal",
+                             "wbrefuse"}) {
         SCOPED_TRACE(mode);
+        const bool winboard = std::string(mode).rfind("wb", 0) == 0;
+        if (winboard && !fairymax) continue;
         qvgtest::FaultEngine engine(mode, 0);
+        if (winboard) quorvel::configMng.get(engine.name)->protocol = quorvel::Protocol::wb;
         ComputeRecorder c;
         ASSERT_TRUE(begin(c, std::string(mode) + ".bin", engine.name, methodForward, 1, -30000)) << c.lastMessage();
         ASSERT_TRUE(c.runToEnd(120000)) << mode << ": the run did not end";
@@ -564,3 +578,55 @@ TEST_F(ComputeEngineTest, NoisyEnginesStillComputeTheBook)
         EXPECT_EQ(book.search(computeKeyAfter({})).size(), 20u);
     }
 }
+
+namespace {
+
+struct ComputePeer {
+    const char* name;
+    const char* program;
+    quorvel::Protocol protocol;
+    bool throughShell;   // GNU Chess, held to one core
+};
+
+class ComputePeerTest : public ComputeEngineTest, public ::testing::WithParamInterface<ComputePeer> {};
+
+}  // namespace
+
+// WinBoard engines, which answer with "move" and need "post" for a score,
+// compute the book as UCI ones do.
+TEST_P(ComputePeerTest, ForwardMethodOfOnePlyScoresTheTwentyMoves)
+{
+    const ComputePeer p = GetParam();
+    const std::string program = qvgtest::findProgram(p.program);
+    if (program.empty()) GTEST_SKIP() << "program not installed: " << p.program;
+    const std::string name = std::string("qvgcompute-peer-") + p.name;
+    std::vector<std::string> args;
+    std::string command = program;
+    if (p.throughShell) {
+        command = "/bin/sh";
+        args = {"-c", computetest::gnuChessCommand(program)};
+    }
+    ASSERT_TRUE(computetest::registerEngine(name, command, args));
+    quorvel::configMng.get(name)->protocol = p.protocol;
+
+    ComputeRecorder c;
+    c.bookPath = tmp.file(std::string(p.name) + ".bin");
+    c.engineName = name;
+    // GNU Chess takes "sd" for a move: a short time per move instead.
+    c.timeControl.setup(quorvel::TimeControlMode::movetime, 0, 0.1, 0, 0);
+    c.prepareFresh(methodForward, 1, -30000);
+    ASSERT_TRUE(c.processing()) << c.lastMessage();
+    ASSERT_TRUE(c.runToEnd(120000)) << c.evaluated() << " " << c.lastMessage();
+    EXPECT_EQ(c.evaluated(), 20) << c.lastMessage();
+    quorvel::BookPolyglot book;
+    book.loadData(c.bookPath);
+    EXPECT_EQ(book.search(computeKeyAfter({})).size(), 20u) << c.lastMessage();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, ComputePeerTest,
+    ::testing::Values(ComputePeer{"gnuchess", "gnuchess", quorvel::Protocol::wb, true},
+                      ComputePeer{"fairymax", "fairymax", quorvel::Protocol::wb, false},
+                      ComputePeer{"fairystockfish", "fairy-stockfish", quorvel::Protocol::uci, false}),
+    [](const ::testing::TestParamInfo<ComputePeer>& info) { return std::string(info.param.name); });
+

@@ -2,6 +2,7 @@
 // What the computed-book tests share: engine configurations (a UCI program
 // with its arguments under a name, registered once per process) and looks
 // at the files a run leaves.
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -31,6 +32,22 @@ inline bool registerEngine(const std::string& name, const std::string& command,
     config->initStrings = args;
     config->detailsPending = false;
     return quorvel::configMng.insert(config, true);
+}
+
+// The shell command that runs GNU Chess in WinBoard mode held to one core
+// this process may use: with a free core of its own, its reader thread keeps
+// the input's lock and lines go unanswered for seconds (see
+// tests/engine/wb_test.cpp).
+inline std::string gnuChessCommand(const std::string& program)
+{
+    int core = 0;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        while (core < CPU_SETSIZE && !CPU_ISSET(core, &allowed)) ++core;
+        if (core == CPU_SETSIZE) core = 0;
+    }
+    return "exec taskset -c " + std::to_string(core) + " '" + program + "' -x";
 }
 
 // The file's size in bytes; -1 when it is not there.

@@ -19,6 +19,7 @@
 
 #include "booktools/verify/bookverifier.h"
 #include "booktools/verify/bookverifyanalyser.h"
+#include "booktools/compute_testsupport.h"
 #include "common/faultengine.h"
 #include "common/guiapp.h"
 #include "core/board/boardcore.h"
@@ -474,4 +475,46 @@ TEST_F(VerifyVerifierTest, AFailingEngineEndsTheRunSayingWhatItDid)
     ASSERT_TRUE(run.waitDone(60000));
     EXPECT_EQ(verifier.visitedCount(), 9);
     EXPECT_TRUE(verifier.engineFailure().isEmpty());
+}
+
+// The peers verify the book as the scripted engine does: WinBoard engines
+// through their thinking.
+TEST_F(VerifyVerifierTest, WinBoardAndUciPeersVerifyEveryPosition)
+{
+    const struct {
+        const char* name;
+        const char* program;
+        Protocol protocol;
+        bool throughShell;   // GNU Chess, held to one core
+    } peers[] = {{"gnuchess", "gnuchess", Protocol::wb, true},
+                 {"fairymax", "fairymax", Protocol::wb, false},
+                 {"fairystockfish", "fairy-stockfish", Protocol::uci, false}};
+    for (const auto& peer : peers) {
+        SCOPED_TRACE(peer.name);
+        const std::string program = qvgtest::findProgram(peer.program);
+        if (program.empty()) continue;
+        const std::string name = std::string("qvgverify-peer-") + peer.name;
+        if (!configMng.get(name)) {
+            auto config = new Config;
+            config->name = config->fullName = name;
+            config->protocol = peer.protocol;
+            config->command = peer.throughShell ? "/bin/sh" : program;
+            if (peer.throughShell) config->initStrings = {"-c", computetest::gnuChessCommand(program)};
+            config->detailsPending = false;
+            ASSERT_TRUE(configMng.insert(config, true));
+        }
+        BookVerifier verifier;
+        BookVerifyParam p = param(book);
+        p.engineName = QString::fromStdString(name);
+        // GNU Chess takes "sd" for a move: a short time per move instead.
+        p.timeControl.timeController.setup(TimeControlMode::movetime, 0, 0.1, 0, 0);
+        VerifyRun run(verifier, p);
+        ASSERT_TRUE(run.waitDone(120000));
+        run.thread.join();
+        EXPECT_TRUE(verifier.engineFailure().isEmpty()) << verifier.engineFailure().toStdString();
+        EXPECT_EQ(verifier.visitedCount(), 9);
+        EXPECT_TRUE(verifier.reportText().contains("Evaluated: 8\n\nHave eval: 8"))
+            << verifier.reportText().toStdString();
+        analyserMng.removeAllAnalysers(Analyser::bookVerify);
+    }
 }

@@ -2,6 +2,8 @@
 // of the root, moves played from the row the user sees in a sorted table,
 // back to the root, and the edit mode with what the file then holds.
 #include <QHeaderView>
+#include <atomic>
+#include <thread>
 #include <set>
 #include <QProcess>
 #include <QSortFilterProxyModel>
@@ -13,6 +15,7 @@
 
 #include "booktools/browser/zlvtreequerymodel.h"
 #include "booktools/browser/zlvtreeviewwidget.h"
+#include "booktools/zlv/bookzolv.h"
 #include "common/guiapp.h"
 #include "core/board/lockedreads.h"
 #include "uikit/lib/uilib.h"
@@ -296,4 +299,40 @@ TEST_F(ZlvBrowser, LoadsOnAWorkerAndRefusesWhatIsNoBook)
     EXPECT_TRUE(loaded[1]);
     ASSERT_TRUE(settled());
     EXPECT_EQ(shownMoves().size(), 3u);
+}
+
+// A game probing the book on its own thread while the user edits it: every
+// write lands, and every probe sees the root's three moves.
+TEST_F(ZlvBrowser, AGameProbingTheBookWhileItIsEditedMissesNoMoveAndNoWrite)
+{
+    openAsTheWindowDoes();
+    button("editModeBtn")->click();
+    BookZOLV book;
+    book.loadData(path);
+    ASSERT_FALSE(book.isEmpty());
+    const auto start = zlvtest::boardAfter({});
+    std::atomic<bool> stop{false};
+    std::atomic<int> probes{0}, wrong{0};
+    std::thread game([&] {
+        quorvel::BookParam param;
+        while (!stop.load()) {
+            std::vector<quorvel::BookMove> moves;
+            book.probe(start.get(), moves, param, true, false);
+            if (moves.size() != 3u) ++wrong;
+            ++probes;
+        }
+    });
+    auto* model = widget->queryModel();
+    int written = 0;
+    for (int i = 0; i < 40; ++i) {
+        if (model->setData(model->index(0, column("Draw")), QString::number(i))) ++written;
+        ASSERT_TRUE(settled());
+    }
+    ASSERT_TRUE(tablestest::waitUntil([&] { return probes.load() > 100; }));
+    stop = true;
+    game.join();
+    EXPECT_EQ(written, 40);
+    EXPECT_TRUE(messages.empty()) << messages.front().first.toStdString();
+    EXPECT_EQ(wrong.load(), 0) << "of " << probes.load() << " probes";
+    EXPECT_EQ(zlvtest::shellValue(sqlite3, path, "SELECT MAX(Draw) FROM Book"), "39");
 }

@@ -35,7 +35,7 @@ public:
     // sooner than the generous one the other modes need.
     static bool failsHandshake(const std::string& mode)
     {
-        return mode == "mute" || mode == "garbage" || mode == "noready";
+        return mode == "mute" || mode == "garbage" || mode == "noready" || mode == "wbnodone";
     }
     static constexpr int handshakeFaultMs = 5000;
 
