@@ -487,6 +487,40 @@ TEST_F(SuiteRun, StockfishVerdictsOnPromotionsEnPassantAndChess960Castling)
     chessVariant = saved;
 }
 
+// Answers settled by Stockfish's best move itself (no extra plies reached):
+// a promotion keeps its piece, so a best move "c8=Q#" played is solved and
+// an avoid move played is a failure. The piece was dropped on the way from
+// the engine's "bestmove c7c8q", and every such answer judged as "c7c8".
+TEST_F(SuiteRun, APromotionPlayedAsTheBestMoveKeepsItsPiece)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    ASSERT_TRUE(runRegister("suite-stockfish", stockfish, {}));
+    settings->testsuite_extraPly = 1000;
+    testSuiteMng.timer.timeController.setup(TimeControlMode::depth, 8, 0, 0, 0);
+    openWindow(suiteFile("k7/2P5/1K6/8/8/8/8/8 w - - bm c8=Q# c8=R#; id \"bm\";\n"
+                         "k7/2P5/1K6/8/8/8/8/8 w - - am c8=Q+ c8=R+; id \"am\";\n"
+                         "1n5k/P7/8/8/8/8/8/K7 w - - bm axb8=Q; id \"capture\";\n"),
+               {"suite-stockfish"});
+    ASSERT_TRUE(runToDone(60000));
+    std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);
+    ASSERT_EQ(testSuiteMng.records.size(), 3);
+    const bool wantCorrect[] = {true, false, true};
+    for (int i = 0; i < 3; ++i) {
+        const TestSuiteRecord* r = testSuiteMng.records[i];
+        SCOPED_TRACE(r->origin.toStdString());
+        auto it = r->engineResultMap.find(0);
+        ASSERT_NE(it, r->engineResultMap.end());
+        ASSERT_FALSE(it->second.results.empty());
+        const TestSuiteEngineResult& answer = it->second.results.back();
+        ASSERT_TRUE(answer.computed);
+        const std::string played = answer.move.toCoordinateString(ChessVariant::standard, moveFormat, false);
+        EXPECT_EQ(played.size(), 5u) << played;
+        EXPECT_EQ(answer.correct, wantCorrect[i]) << played;
+        EXPECT_NE(r->getBriefString(0, 0).indexOf(QString::fromStdString(played)), -1)
+            << r->getBriefString(0, 0).toStdString();
+    }
+}
+
 TEST_F(SuiteRun, SavingChangesThatCannotBeWrittenSaysSoAndKeepsThemPending)
 {
     fakeEngine("suite-fake-e4", runPlayE4);
