@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginelist.h"
 #include "common/faultengine.h"
 #include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
@@ -30,6 +31,7 @@
 #include "common/uciprocess.h"
 #include "engine/analysers/analyser.h"
 #include "engine/configs/configmng.h"
+#include "engine/toolengines/enginewatch.h"
 #include "tools/journal/journaldb.h"
 #include "tools/testsuite/testsuitemng.h"
 #include "tools/testsuite/testsuitewidget.h"
@@ -519,6 +521,44 @@ TEST_F(SuiteRun, APromotionPlayedAsTheBestMoveKeepsItsPiece)
         EXPECT_NE(r->getBriefString(0, 0).indexOf(QString::fromStdString(played)), -1)
             << r->getBriefString(0, 0).toStdString();
     }
+}
+
+// WinBoard engines whose correct answer is settled before their clock is
+// out are told to move now, and the run goes on to its end: told to stop
+// thinking ("force") they sent no move, and the run ended with "stopped
+// answering".
+TEST_F(SuiteRun, WinBoardEnginesSettledEarlyGoOnToTheEnd)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fairymax);
+    QVG_REQUIRE_PROGRAM("gnuchess", gnuchess);
+    const EngineWatchLimits saved = EngineWatch::limits();
+    EngineWatch::limits().marginMs = 3000;
+    for (const auto& [name, command] : {std::pair<std::string, std::string>{"suite-fairymax", fairymax},
+                                        {"suite-gnuchess", gnuchess}}) {
+        auto config = new Config;
+        config->name = config->fullName = name;
+        config->protocol = Protocol::wb;
+        config->command = command;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    settings->testsuite_extraPly = 0;
+    testSuiteMng.timer.timeController.setup(TimeControlMode::movetime, 0, 20, 0, 0);
+    openWindow(suiteFile("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - bm Rd8#; id \"a\";\n"
+                         "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#; id \"b\";\n"),
+               {"suite-fairymax", "suite-gnuchess"});
+    const bool done = runToDone(120000);
+    EngineWatch::limits() = saved;
+    EXPECT_TRUE(done);
+    EXPECT_EQ(window->engineFailure().toStdString(), "");
+    EXPECT_EQ(testSuiteMng.resultCnt, 4);
+    EXPECT_EQ(testSuiteMng.getCorrectCnt(0, true), 2);
+    EXPECT_EQ(testSuiteMng.getCorrectCnt(1, true), 2);
+    delete window;
+    window = nullptr;
+    analyserMng.removeAllAnalysers(Analyser::testSuite);
+    qvgtest::removeEngine("suite-fairymax");
+    qvgtest::removeEngine("suite-gnuchess");
 }
 
 TEST_F(SuiteRun, SavingChangesThatCannotBeWrittenSaysSoAndKeepsThemPending)
