@@ -524,7 +524,7 @@ TEST_F(SuiteRun, APromotionPlayedAsTheBestMoveKeepsItsPiece)
 }
 
 // WinBoard engines whose correct answer is settled before their clock is
-// out are told to move now, and the run goes on to its end: told to stop
+// out search on to it, and the run goes on to its end: told to stop
 // thinking ("force") they sent no move, and the run ended with "stopped
 // answering".
 TEST_F(SuiteRun, WinBoardEnginesSettledEarlyGoOnToTheEnd)
@@ -543,9 +543,10 @@ TEST_F(SuiteRun, WinBoardEnginesSettledEarlyGoOnToTheEnd)
         ASSERT_TRUE(configMng.insert(config, true));
     }
     settings->testsuite_extraPly = 0;
-    testSuiteMng.timer.timeController.setup(TimeControlMode::movetime, 0, 20, 0, 0);
-    openWindow(suiteFile("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - bm Rd8#; id \"a\";\n"
-                         "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#; id \"b\";\n"),
+    testSuiteMng.timer.timeController.setup(TimeControlMode::movetime, 0, 2, 0, 0);
+    // A queen to take: found at once, and no mate that ends the search.
+    openWindow(suiteFile("4k3/pp6/8/3q4/8/8/PP1R4/4K3 w - - bm Rxd5; id \"a\";\n"
+                         "4k3/pp6/8/8/2q5/8/PP6/2R1K3 w - - bm Rxc4; id \"b\";\n"),
                {"suite-fairymax", "suite-gnuchess"});
     const bool done = runToDone(120000);
     EngineWatch::limits() = saved;

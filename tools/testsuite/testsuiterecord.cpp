@@ -498,11 +498,11 @@ void TestSuiteRecord::judge(int engineIdx, int lap, const quorvel::Game* game, b
     const quorvel::BoardCore* board = game->getBoard();
     const int side = board ? static_cast<int>(board->side) : 1;
     std::function<void()> stop;
-    if (auto engine = dynamic_cast<quorvel::Engine*>(player)) {
-        // Its best move must follow as the final report: a WinBoard engine
-        // told to stop thinking ("force") never sends one, "?" makes it move.
-        stop = [engine] { engine->moveNow(); };
-    } else if (player) {
+    const auto* engine = dynamic_cast<const quorvel::Engine*>(player);
+    // A WinBoard engine searches on to its own limit: told to stop thinking
+    // ("force") it sends no move, the search is taken for a hang and the run
+    // ends; told to move now ("?") Fairy-Max may crash.
+    if (player && !(engine && engine->getProtocol() == quorvel::Protocol::wb)) {
         stop = [player] { player->stopThinking(); };
     }
     judge(engineIdx, lap, line, side, final, move, options, stop);
