@@ -5,10 +5,25 @@
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/board/historyline.h"
 #include "game/model/game.h"
 #include "gamedb/textcodec.h"
 
 namespace kelbo {
+
+namespace {
+
+// Indexes of the main line's moves in a parsed move list, oldest first.
+std::vector<int> mainLineOf(const std::vector<quorvel::Hist>& moves)
+{
+    int last = -1;
+    for (int i = 0; i < static_cast<int>(moves.size()); ++i) {
+        if (moves[static_cast<size_t>(i)].vr.level == 0) last = i;
+    }
+    return quorvel::historyLineOf(moves, last);
+}
+
+}  // namespace
 
 SequentRead::~SequentRead()
 {
@@ -119,8 +134,12 @@ bool SequentRead::getNextGame()
         quorvel::Game::parsePGNString(text, tags, moves);
         auto fen = tags.find("fen");
         board->newGame(fen == tags.end() ? std::string() : fen->second);
-        for (const quorvel::Hist& h : moves)
+        // The list holds the side lines too, between the main line's moves:
+        // the game is its main line.
+        for (int i : mainLineOf(moves)) {
+            const quorvel::Hist& h = moves[static_cast<size_t>(i)];
             if (!board->_quickCheckMake(h.move.from, h.move.dest, h.move.promotion, true)) break;
+        }
         // The game's result, as a database game carries it.
         auto result = tags.find("result");
         board->result.result = quorvel::string2ResultType(result == tags.end() ? std::string() : result->second);

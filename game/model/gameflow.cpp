@@ -190,7 +190,7 @@ void Game::moveFromPlayer(bool fromEngine, const Move& move, const std::string& 
     if (fromEngine) {
         if (st == GameState::pausing) return;
         if (gameType == GameType::analyserEngine || gameType == GameType::onTheFlyAnalysis) {
-            event(GameEvent::engineMoveReported, board->createFullMove(move.from, move.dest, 0));
+            event(GameEvent::engineMoveReported, board->createFullMove(move.from, move.dest, move.promotion));
             return;
         }
         if (gameType == GameType::wholeGameAnalysis) {

@@ -278,6 +278,24 @@ TEST_F(AnalyserTest, ComputesWithStockfishAndSignalsOncePerJob)
     EXPECT_EQ(analyserMng.getBriefInfo(), "1) 1; 2) 2; ");
 }
 
+// The engine's best move reaches the tool whole: a promotion keeps its
+// piece ("bestmove c7c8q" came to the tools as c7c8).
+TEST_F(AnalyserTest, ABestMovePromotionKeepsItsPiece)
+{
+    const auto type = Analyser::testSuite;
+    auto list = readyList(type, {engineA}, 1);
+    ASSERT_EQ(list.size(), 1u);
+    QSignalSpy& done = watch(list[0]);
+    list[0]->setTimer(depthControl(6));
+    // Only a promotion mates at once; Stockfish plays c8=Q# or c8=R#.
+    ASSERT_TRUE(list[0]->compute(std::string("k7/2P5/1K6/8/8/8/8/8 w - - 0 1")));
+    ASSERT_TRUE(done.count() == 1 || done.wait(15000));
+    const MoveFull reply = asTest(list[0])->lastMove();
+    ASSERT_TRUE(reply.isValid());
+    const std::string text = reply.toCoordinateString(ChessVariant::standard, moveFormat, false);
+    EXPECT_TRUE(text == "c7c8q" || text == "c7c8r") << text;
+}
+
 TEST_F(AnalyserTest, AnAnalyserIsHandedOutAsSoonAsItsEngineIsReady)
 {
     const auto type = Analyser::testSuite;

@@ -410,6 +410,39 @@ TEST(SequentialReader, EveryKindOfLineEnd)
     }
 }
 
+// A PGN game with side lines, read one game at a time, is its main line:
+// the side lines stand between its moves in the parsed list, and the board
+// stopped at the first of them. The same games built into a database give
+// the same moves.
+TEST(SequentialReader, APgnGameIsItsWholeMainLine)
+{
+    const std::string mainLine = "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6";
+    const std::string text =
+        game("[Event \"a\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]",
+             "1. e4 {King's pawn} e5 2. Nf3 (2. Bc4 {Bishop} Nf6 (2... Bc5 3. Qh5) 3. d3) 2... Nc6 $1 "
+             "3. Bb5 a6 (3... Nf6 4. O-O) 4. Ba4 Nf6 (4... d6) *") +
+        game("[Event \"b\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]",
+             "1. e4 (1. d4 d5) (1. c4) 1... e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 (4... b5 5. Bb3) *");
+    Built built(text);
+    for (const std::string& path : {built.pgn, built.db}) {
+        SCOPED_TRACE(path);
+        kelbo::SequentRead reader;
+        ASSERT_TRUE(reader.start(quorvel::ChessVariant::standard, QString::fromStdString(path), QString()));
+        int n = 0;
+        while (reader.getNextGame()) {
+            std::string moves;
+            for (const quorvel::Hist& h : reader.board->histList) {
+                if (!moves.empty()) moves += " ";
+                moves += h.move.toCoordinateString(quorvel::ChessVariant::standard, quorvel::moveFormat, false);
+                EXPECT_TRUE(h.vr.isMainLine());
+            }
+            EXPECT_EQ(moves, mainLine) << "game " << n;
+            ++n;
+        }
+        EXPECT_EQ(n, 2);
+    }
+}
+
 // The whole database goes out by game ID, the seven standard tags first and
 // in their order, and a game without an Elo gets no Elo tag.
 TEST(Export, GamesGoOutByIdWithTheirOwnTagsInOrder)

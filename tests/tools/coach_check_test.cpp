@@ -7,12 +7,16 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "coach_fixture.h"
+#include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
+#include "game/model/game.h"
 #include "tools/coach/coachrules.h"
 
 using coachtest::answer;
@@ -36,6 +40,15 @@ std::string coachReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The squares, the side to move and the castling rights of a FEN.
+std::string coachFenPosition(const std::string& fen)
+{
+    std::istringstream in(fen);
+    std::string squares, side, castling;
+    in >> squares >> side >> castling;
+    return squares + " " + side + " " + castling;
 }
 
 class CoachCheck : public coachtest::CoachFixture {};
@@ -297,4 +310,74 @@ TEST_F(CoachCheck, RunOverALongGameWhileTheUserBrowsesAndTakesBack)
         EXPECT_EQ(static_cast<const quorvel::Move&>(played.pv.front().move), static_cast<const quorvel::Move&>(r.move));
     }
     EXPECT_GT(judged, length / 2);
+}
+
+// Stockfish over a game with comments, a glyph and nested side lines: each
+// move, of the main line or of a side line, is judged in the position it was
+// played in (a side line's first move and the main-line move after a side
+// line were judged after the move before them in the stored order), and the
+// game's text comes back unchanged.
+TEST_F(CoachCheck, SideLineMovesAreJudgedWhereTheyWerePlayed)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    ASSERT_TRUE(coachtest::registerCoachEngine("qvgcoach-stockfish", stockfish, {}));
+    ASSERT_NO_FATAL_FAILURE(useEngine("qvgcoach-stockfish"));
+    panel->coachTimeControl().timeController.setup(quorvel::TimeControlMode::depth, 6, 0, 0, 0);
+    startGame();
+    quorvel::BoardCore* board = game->getBoard();
+    ASSERT_TRUE(quorvel::Game::parsePGNString(*board, "[Event \"e\"]\n[Result \"*\"]\n\n1. e4 {King's pawn} e5 2. Nf3 "
+                                                      "(2. Bc4 {Bishop} Nf6 (2... Bc5 3. Qh5) 3. d3) 2... Nc6 $1 "
+                                                      "3. Bb5 a6 *\n"));
+    scene->attach(game);
+    // Each stored record, in order, and the moves of the line before it.
+    const struct {
+        const char* move;
+        const char* before;
+    } records[] = {
+        {"e2e4", ""},
+        {"e7e5", "e2e4"},
+        {"g1f3", "e2e4 e7e5"},
+        {"f1c4", "e2e4 e7e5"},
+        {"g8f6", "e2e4 e7e5 f1c4"},
+        {"f8c5", "e2e4 e7e5 f1c4"},
+        {"d1h5", "e2e4 e7e5 f1c4 f8c5"},
+        {"d2d3", "e2e4 e7e5 f1c4 g8f6"},
+        {"b8c6", "e2e4 e7e5 g1f3"},
+        {"f1b5", "e2e4 e7e5 g1f3 b8c6"},
+        {"a7a6", "e2e4 e7e5 g1f3 b8c6 f1b5"},
+    };
+    ASSERT_EQ(quorvel::plyCount(board), static_cast<int>(std::size(records)));
+    const auto pgn = [this] {
+        return game->toPgn(quorvel::Notation::san, quorvel::moveFormat, quorvel::CommentComputerInfoType::none, -1,
+                           true);
+    };
+    const std::string textBefore = pgn();
+
+    panel->reCoach(true);
+    ASSERT_TRUE(qvgtest::waitFor([&] { return !panel->isAllMovesOn(); }, 120000)) << "the run never ended";
+    ASSERT_TRUE(qvgtest::waitFor([&] { return !analyser()->isComputing(); }, 10000));
+
+    const auto history = quorvel::historyCopy(board);
+    for (size_t i = 0; i < std::size(records); ++i) {
+        SCOPED_TRACE(std::to_string(i) + " " + records[i].move);
+        const quorvel::Hist& r = history[i];
+        EXPECT_EQ(r.move.toCoordinateString(quorvel::ChessVariant::standard, quorvel::moveFormat, false),
+                  records[i].move);
+        EXPECT_GE(r.coachVerdict, coachrules::matched);
+        EXPECT_LE(r.coachVerdict, coachrules::blunder);
+        std::unique_ptr<quorvel::BoardCore> expected(quorvel::Game::createBoard(quorvel::ChessVariant::standard));
+        expected->newGame("");
+        std::istringstream words(records[i].before);
+        for (std::string w; words >> w;) {
+            ASSERT_TRUE(expected->checkMake(expected->coordinateStringToPos(w.substr(0, 2), quorvel::moveFormat),
+                                            expected->coordinateStringToPos(w.substr(2, 2), quorvel::moveFormat), 0));
+        }
+        const std::string fen = expected->getFen(false, false);
+        const std::string searched = r.coach.bestScore().fen;
+        EXPECT_EQ(coachFenPosition(searched), coachFenPosition(fen));
+        ASSERT_FALSE(r.coach.moveScore().pv.empty());
+        EXPECT_EQ(static_cast<const quorvel::Move&>(r.coach.moveScore().pv.front().move),
+                  static_cast<const quorvel::Move&>(r.move));
+    }
+    EXPECT_EQ(pgn(), textBefore);
 }

@@ -15,6 +15,8 @@
 #include "coach_fixture.h"
 #include "common/modalanswer.h"
 #include "book/polyglot/bookpolyglot.h"
+#include "core/board/lockedreads.h"
+#include "game/model/game.h"
 #include "game/mng/analysisgamemng.h"
 #include "panels/charts/basicchartwidget.h"
 #include "setup/game/timecontrolwidget.h"
@@ -287,4 +289,25 @@ TEST_F(CoachPanel, WithoutAChoiceTheFirstUciEngineCoaches)
     EXPECT_TRUE(settings->coach_engine.isEmpty()) << "the choice stays the user's";
     panel->updateUI();
     EXPECT_NE(infoText(), "Choose an engine");
+}
+
+// Side lines stand between the main line's records: a side line's first
+// move and the main-line move after a side line are looked up in the
+// position they were played in.
+TEST_F(CoachPanel, BookLooksUpSideLineMovesWhereTheyWerePlayed)
+{
+    if (!QFile::exists(coachBookPath)) GTEST_SKIP() << "gnuchess-book not installed";
+    ASSERT_TRUE(addBook("book.bin"));
+    settings->coach_engine.clear();
+    settings->coach_book_info = true;
+    startGame();
+    ASSERT_TRUE(quorvel::Game::parsePGNString(*game->getBoard(),
+                                              "[Event \"e\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 (2. Bc4) 2... Nc6 *\n"));
+    scene->attach(game);
+    ASSERT_EQ(quorvel::plyCount(game->getBoard()), 5);
+    for (int ply = 1; ply <= 5; ++ply) panel->coach(game, ply);
+    for (int ply = 1; ply <= 5; ++ply) {
+        EXPECT_TRUE(qvgtest::waitFor([&] { return record(ply).bookHitCount == 1; }, 5000))
+            << "ply " << ply << ": " << record(ply).bookHitCount;
+    }
 }

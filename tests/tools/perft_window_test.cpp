@@ -19,6 +19,7 @@
 #include <map>
 
 #include "common/faultengine.h"
+#include "common/perftfile.h"
 #include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
 #include "core/base/enums.h"
@@ -471,5 +472,46 @@ TEST_F(PerftWindow, AFailingEngineEndsTheRunSayingWhatItDid)
     f.out->clear();
     ASSERT_TRUE(f.runToEnd(60000));
     EXPECT_TRUE(f.out->toPlainText().contains("Total nodes: 8902")) << f.out->toPlainText().toStdString();
+    delete w;
+}
+
+// The window over the reference positions, the Chess960 ones (X-FEN
+// castling rights) in Chess960 mode, typed in as a user does: the built-in
+// count and Stockfish's both give the published totals. (Stockfish itself
+// crashes on the impossible checker alignments: only the built-in counts them.)
+TEST_F(PerftWindow, ReferencePositionsGiveThePublishedTotals)
+{
+    QVG_REQUIRE_DATA("perft/tricky.perft", path);
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    addEngine("Stockfish", stockfish, Protocol::uci);
+    auto w = new PerftWidget;
+    PerftForm f(w);
+    ASSERT_TRUE(f.select("Stockfish"));
+    const auto entries = qvgtest::readPerftFile(path);
+    ASSERT_FALSE(entries.empty());
+    for (const auto& e : entries) {
+        if (e.id.rfind("asymmetrical", 0) == 0) continue;   // a right the board drops, see the core tests
+        SCOPED_TRACE(e.id);
+        (e.id.rfind("xfen", 0) == 0 ? f.chess960 : f.standard)->setChecked(true);
+        f.fen->setText(QString::fromStdString(e.fen));
+        int depth = 0;
+        uint64_t count = 0;
+        for (auto [d, n] : e.counts) {
+            if (d <= 3) depth = d, count = n;
+        }
+        ASSERT_GT(depth, 0);
+        f.depths(depth, depth);
+        const bool impossible = e.id.rfind("align", 0) == 0 || e.id.rfind("ep-unrelated", 0) == 0;
+        for (int task : {PerftWidget::taskBuiltIn, PerftWidget::taskEngine}) {
+            if (impossible && task == PerftWidget::taskEngine) continue;
+            f.task->setCurrentIndex(task);
+            f.out->clear();
+            ASSERT_TRUE(f.runToEnd());
+            const QString text = f.out->toPlainText();
+            EXPECT_TRUE(text.contains("Total nodes: " + QString::number(count) + "\n") ||
+                        text.endsWith("Total nodes: " + QString::number(count)))
+                << "task " << task << ":\n" << text.toStdString();
+        }
+    }
     delete w;
 }

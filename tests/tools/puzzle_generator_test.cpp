@@ -267,6 +267,22 @@ TEST_F(PuzzleGeneratorTest, TextOutputAppendsWhateverTheCaseOfItsExtension)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
 }
 
+// An output file whose last line has no line end keeps that line whole:
+// the first puzzle went on the same line.
+TEST_F(PuzzleGeneratorTest, TextOutputKeepsALastLineWithoutLineEnd)
+{
+    const std::string epd = dir.file("one.epd");
+    writeText(epd, std::string(puzzleFen) + "\n");
+    const std::string out = dir.file("mine.epd");
+    const std::string mine = std::string(puzzleFen) + " bm Qd1+; id \"mine\";";
+    writeText(out, mine);
+    ASSERT_TRUE(runToEnd(param(epd, out)));
+    const std::string text = readText(out);
+    ASSERT_GT(text.size(), mine.size() + 1) << "no puzzle stored";
+    EXPECT_EQ(text.substr(0, mine.size() + 1), mine + "\n") << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+}
+
 TEST_F(PuzzleGeneratorTest, DatabaseOutputHasItsCountTypedColumnsAndBothComments)
 {
     const std::string pgn = dir.file("lost.pgn");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -292,4 +293,59 @@ TEST(PuzzleStockfish, TheSearchLogNamesWhatTheEngineGot)
     EXPECT_EQ(read.front().position, "position startpos");
     EXPECT_TRUE(sent("position startpos moves e2e4 e7e5 g1f3"));
     EXPECT_TRUE(sent(std::string("position fen ") + mateFens[0] + " moves a2b2 h3h2"));
+}
+
+// A game of a PGN file with side lines is scanned over its whole main line,
+// past its side lines, and none of their positions is searched: the scan
+// used to end at the first side line.
+TEST(PuzzleStockfish, AGameWithSideLinesIsScannedOverItsMainLine)
+{
+    qvgtest::ensureGuiApp();
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("sidelines.pgn");
+    std::ofstream(pgn) << "[Event \"a\"]\n[White \"w\"]\n[Black \"b\"]\n[Result \"*\"]\n\n"
+                          "1. e4 {King's pawn} e5 2. Nf3 (2. Bc4 {Bishop} Nf6 (2... Bc5 3. Qh5) 3. d3) 2... Nc6 $1 "
+                          "3. Bb5 a6 4. Ba4 Nf6 *\n\n";
+    auto config = new quorvel::Config;
+    config->name = config->fullName = "puzzle-stockfish-sidelines";
+    config->protocol = quorvel::Protocol::uci;
+    config->command = stockfish;
+    config->detailsPending = false;
+    quorvel::configMng.insert(config, true);
+    std::set<std::string> searched;
+    std::mutex mutex;
+    PuzzleParam p;
+    p.purpose = 0;
+    p.pieceMin = 3;
+    p.pieceMax = 32;
+    p.depthMin = 4;
+    p.depthMax = 4;
+    p.skip1st = false;
+    p.sacrifice = false;
+    p.inputPath = QString::fromStdString(pgn);
+    p.outputPath = QString::fromStdString(dir.file("out.epd"));
+    p.engineName = "puzzle-stockfish-sidelines";
+    p.concurrency = 1;
+    {
+        PuzzleGenerator generator;
+        generator.searchFunc = [&](const PuzzleAnalyser&, const std::string& position, int, int, bool) {
+            std::lock_guard<std::mutex> guard(mutex);
+            searched.insert(position);
+        };
+        FinishCounter<PuzzleGenerator> finished(&generator);
+        ASSERT_TRUE(generator.start(p)) << generator.lastError().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return finished.value() > 0; }, 120000));
+    }
+    qvgtest::removeEngine("puzzle-stockfish-sidelines");
+    std::string line = "position startpos";
+    for (const char* move : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4"}) {
+        line += line.find(" moves") == std::string::npos ? " moves " : " ";
+        line += move;
+        EXPECT_EQ(searched.count(line), 1u) << line;
+    }
+    for (const std::string& s : searched) {
+        EXPECT_EQ(s.find("f1c4"), std::string::npos) << s;
+        EXPECT_EQ(s.find("f8c5"), std::string::npos) << s;
+    }
 }

@@ -96,6 +96,34 @@ TEST(SuiteMng, LoadsEpdFenAndPgnFiles)
     EXPECT_TRUE(mng.fileName.isEmpty());
 }
 
+// Test files with any line end, LF, CR LF or a CR alone as old Mac files
+// have it, give their positions line by line: a CR-only file was one line,
+// one position with the first line's best move under the last line's id.
+TEST(SuiteMng, EveryKindOfLineEnd)
+{
+    qvgtest::ensureGuiApp();
+    qvgtest::TempDir dir;
+    TestSuiteMng mng;
+    const QString a = QString(mngStart) + " bm e4; id \"a\";";
+    const QString b = QString(mngStart) + " bm d4; id \"b\";";
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(end[1] ? "CR LF" : end[0] == '\r' ? "CR" : "LF");
+        const QString e = QString::fromLatin1(end);
+        mng.loadPath(quorvel::ChessVariant::standard, mngWrite(dir, "s.epd", a + e + b + e));
+        ASSERT_EQ(mng.records.size(), 2);
+        EXPECT_EQ(mng.records[0]->origin, a);
+        EXPECT_EQ(mng.records[0]->id, "a");
+        EXPECT_EQ(mng.records[0]->bestMoves, QStringList({"e4"}));
+        EXPECT_EQ(mng.records[1]->origin, b);
+
+        const QString game = "[Event \"x\"]" + e + "[FEN \"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1\"]" + e + e +
+                             "1. b8=Q+ Kd7 *" + e + e;
+        mng.loadPath(quorvel::ChessVariant::standard, mngWrite(dir, "s.pgn", game + game));
+        ASSERT_EQ(mng.records.size(), 2);
+        EXPECT_EQ(mng.records[1]->bestMoveList.size(), 1);
+    }
+}
+
 TEST(SuiteMng, MixedSuiteSurvivesTheStateText)
 {
     qvgtest::ensureGuiApp();

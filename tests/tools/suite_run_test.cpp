@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginelist.h"
 #include "common/faultengine.h"
 #include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
@@ -30,6 +31,7 @@
 #include "common/uciprocess.h"
 #include "engine/analysers/analyser.h"
 #include "engine/configs/configmng.h"
+#include "engine/toolengines/enginewatch.h"
 #include "tools/journal/journaldb.h"
 #include "tools/testsuite/testsuitemng.h"
 #include "tools/testsuite/testsuitewidget.h"
@@ -485,6 +487,79 @@ TEST_F(SuiteRun, StockfishVerdictsOnPromotionsEnPassantAndChess960Castling)
         analyserMng.removeAllAnalysers(Analyser::testSuite);
     }
     chessVariant = saved;
+}
+
+// Answers settled by Stockfish's best move itself (no extra plies reached):
+// a promotion keeps its piece, so a best move "c8=Q#" played is solved and
+// an avoid move played is a failure. The piece was dropped on the way from
+// the engine's "bestmove c7c8q", and every such answer judged as "c7c8".
+TEST_F(SuiteRun, APromotionPlayedAsTheBestMoveKeepsItsPiece)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    ASSERT_TRUE(runRegister("suite-stockfish", stockfish, {}));
+    settings->testsuite_extraPly = 1000;
+    testSuiteMng.timer.timeController.setup(TimeControlMode::depth, 8, 0, 0, 0);
+    openWindow(suiteFile("k7/2P5/1K6/8/8/8/8/8 w - - bm c8=Q# c8=R#; id \"bm\";\n"
+                         "k7/2P5/1K6/8/8/8/8/8 w - - am c8=Q+ c8=R+; id \"am\";\n"
+                         "1n5k/P7/8/8/8/8/8/K7 w - - bm axb8=Q; id \"capture\";\n"),
+               {"suite-stockfish"});
+    ASSERT_TRUE(runToDone(60000));
+    std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);
+    ASSERT_EQ(testSuiteMng.records.size(), 3);
+    const bool wantCorrect[] = {true, false, true};
+    for (int i = 0; i < 3; ++i) {
+        const TestSuiteRecord* r = testSuiteMng.records[i];
+        SCOPED_TRACE(r->origin.toStdString());
+        auto it = r->engineResultMap.find(0);
+        ASSERT_NE(it, r->engineResultMap.end());
+        ASSERT_FALSE(it->second.results.empty());
+        const TestSuiteEngineResult& answer = it->second.results.back();
+        ASSERT_TRUE(answer.computed);
+        const std::string played = answer.move.toCoordinateString(ChessVariant::standard, moveFormat, false);
+        EXPECT_EQ(played.size(), 5u) << played;
+        EXPECT_EQ(answer.correct, wantCorrect[i]) << played;
+        EXPECT_NE(r->getBriefString(0, 0).indexOf(QString::fromStdString(played)), -1)
+            << r->getBriefString(0, 0).toStdString();
+    }
+}
+
+// WinBoard engines whose correct answer is settled before their clock is
+// out search on to it, and the run goes on to its end: told to stop
+// thinking ("force") they sent no move, and the run ended with "stopped
+// answering".
+TEST_F(SuiteRun, WinBoardEnginesSettledEarlyGoOnToTheEnd)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fairymax);
+    QVG_REQUIRE_PROGRAM("gnuchess", gnuchess);
+    const EngineWatchLimits saved = EngineWatch::limits();
+    EngineWatch::limits().marginMs = 3000;
+    for (const auto& [name, command] : {std::pair<std::string, std::string>{"suite-fairymax", fairymax},
+                                        {"suite-gnuchess", gnuchess}}) {
+        auto config = new Config;
+        config->name = config->fullName = name;
+        config->protocol = Protocol::wb;
+        config->command = command;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    settings->testsuite_extraPly = 0;
+    testSuiteMng.timer.timeController.setup(TimeControlMode::movetime, 0, 2, 0, 0);
+    // A queen to take: found at once, and no mate that ends the search.
+    openWindow(suiteFile("4k3/pp6/8/3q4/8/8/PP1R4/4K3 w - - bm Rxd5; id \"a\";\n"
+                         "4k3/pp6/8/8/2q5/8/PP6/2R1K3 w - - bm Rxc4; id \"b\";\n"),
+               {"suite-fairymax", "suite-gnuchess"});
+    const bool done = runToDone(120000);
+    EngineWatch::limits() = saved;
+    EXPECT_TRUE(done);
+    EXPECT_EQ(window->engineFailure().toStdString(), "");
+    EXPECT_EQ(testSuiteMng.resultCnt, 4);
+    EXPECT_EQ(testSuiteMng.getCorrectCnt(0, true), 2);
+    EXPECT_EQ(testSuiteMng.getCorrectCnt(1, true), 2);
+    delete window;
+    window = nullptr;
+    analyserMng.removeAllAnalysers(Analyser::testSuite);
+    qvgtest::removeEngine("suite-fairymax");
+    qvgtest::removeEngine("suite-gnuchess");
 }
 
 TEST_F(SuiteRun, SavingChangesThatCannotBeWrittenSaysSoAndKeepsThemPending)

@@ -8,6 +8,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
+#include "tools/coach/coachboard.h"
 #include "tools/coach/coachrules.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/settings/settings.h"
@@ -60,11 +61,14 @@ void CoachAnalyser::coach(Game* game, int ply, const quorvel::TimeControllerReco
     if (board->histList.empty()) return;
     const int n = static_cast<int>(board->histList.size());
     const quorvel::Hist record = board->histList.back();
-    board->_takeBack();
     coachedPly = n;
     coachedMove = record.move;
     coachedKey = record.hashKey;
     bestLine.reset();
+    if (!coachboard::takeBackOnItsLine(*board)) {
+        finish(coachrules::error, nullptr, nullptr);
+        return;
+    }
 
     // Marks the ply while it is still the one copied.
     if (!gameBoard->clearCoachOutcome(n, coachedMove, coachedKey, coachrules::computing)) {

@@ -26,6 +26,7 @@
 #include "game/tourmng/tourmng.h"
 #include "panels/charts/basicchartwidget.h"
 #include "tools/coach/coachanalyser.h"
+#include "tools/coach/coachboard.h"
 #include "tools/coach/coachrules.h"
 #include "tools/coach/coachsetupdlg.h"
 #include "uikit/icons/iconlookup.h"
@@ -257,7 +258,7 @@ void CoachWidget::lookUpBooks(Game* game, int ply)
     const int n = static_cast<int>(bookBoard->histList.size());
     const quorvel::Move move = bookBoard->histList.back().move;
     const uint64_t key = bookBoard->histList.back().hashKey;
-    bookBoard->_takeBack();
+    if (!coachboard::takeBackOnItsLine(*bookBoard)) return;
 
     // Online books answer later, from the network: the answer finds the
     // panel and the game again on the GUI thread, and the writer checks that

@@ -522,8 +522,12 @@ bool PuzzleGenerator::writeOne(const std::map<std::string, std::string>& epdMap,
     const QString& out = param.outputPath;
     if (isEpdText(out)) {
         QFile file(out);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return false;
-        const QByteArray bytes = QByteArray::fromStdString(line) + '\n';
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) return false;
+        QByteArray bytes = QByteArray::fromStdString(line) + '\n';
+        // A file whose last line has no line end keeps that line whole.
+        char last = '\n';
+        if (file.size() > 0 && (!file.seek(file.size() - 1) || !file.getChar(&last))) return false;
+        if (last != '\n' && last != '\r') bytes.prepend('\n');
         if (file.write(bytes) != bytes.size()) return false;
         ++stored;
         return true;

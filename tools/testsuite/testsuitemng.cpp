@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -64,11 +65,14 @@ void TestSuiteMng::loadPath(quorvel::ChessVariant variant_, const QString& path_
     QStringList lines;
     int eventCnt = 0;
     QFile file(path_);
-    if (!path_.isEmpty() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Read as bytes: the text mode drops every CR, and so joins the lines of
+    // a file whose lines end with a CR alone (old Mac files).
+    if (!path_.isEmpty() && file.open(QIODevice::ReadOnly)) {
         fileName = QFileInfo(path_).fileName();
         QTextStream in(&file);
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
+        // Lines end with LF, CR LF or a CR alone.
+        static const QRegularExpression lineEnd("\r\n|\r|\n");
+        for (const QString& line : in.readAll().split(lineEnd)) {
             if (line.isEmpty()) continue;
             lines << line;
             if (line.contains("[Event")) ++eventCnt;

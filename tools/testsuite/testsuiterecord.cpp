@@ -5,6 +5,7 @@
 #include "core/base/types.h"
 #include "core/board/boardcore.h"
 #include "core/score/enginescore.h"
+#include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
 #include "gamedb/threadrecord.h"
 #include "game/model/game.h"
@@ -497,6 +498,12 @@ void TestSuiteRecord::judge(int engineIdx, int lap, const quorvel::Game* game, b
     const quorvel::BoardCore* board = game->getBoard();
     const int side = board ? static_cast<int>(board->side) : 1;
     std::function<void()> stop;
-    if (player) stop = [player] { player->stopThinking(); };
+    const auto* engine = dynamic_cast<const quorvel::Engine*>(player);
+    // A WinBoard engine searches on to its own limit: told to stop thinking
+    // ("force") it sends no move, the search is taken for a hang and the run
+    // ends; told to move now ("?") Fairy-Max may crash.
+    if (player && !(engine && engine->getProtocol() == quorvel::Protocol::wb)) {
+        stop = [player] { player->stopThinking(); };
+    }
     judge(engineIdx, lap, line, side, final, move, options, stop);
 }
