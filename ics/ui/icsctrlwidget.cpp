@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/board/boardcore.h"
+#include "core/base/enums.h"
 #include "core/board/lockedreads.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
@@ -21,6 +22,7 @@
 #include "ics/ui/icslistlanding.h"
 #include "ics/ui/icstablemodels.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/settings/settings.h"
 
 using namespace quorvel;
@@ -95,6 +97,19 @@ const char* commandForLocalLoss(const Game* game)
     return !mover || mover->getType() == PlayerType::remote ? "resign" : "abort";
 }
 
+// Who lost the game on this side, and why, for the message.
+QString localLossText(const Game* game)
+{
+    Result result;
+    if (const BoardCore* board = game->getBoard())
+        withBoardLocked(board, [&](const BoardCore& b) { result = b.result; });
+    const Player* loser = game->getPlayer(result.result == ResultType::win ? Side::black : Side::white);
+    const int reason = static_cast<int>(result.reason);
+    QString text = QString::fromLatin1(reason >= 0 && reason < 19 ? reasonStrings[reason] : "");
+    if (!result.comment.empty()) text += QStringLiteral(", ") + QString::fromStdString(result.comment);
+    return loser ? QStringLiteral("%1: %2").arg(QString::fromStdString(loser->getName()), text) : text;
+}
+
 }  // namespace
 
 IcsCtrlWidget::IcsCtrlWidget(QWidget* parent) : IcsBasicCtrlWidget(parent)
@@ -113,7 +128,23 @@ IcsCtrlWidget::IcsCtrlWidget(QWidget* parent) : IcsBasicCtrlWidget(parent)
             // means the local game ended on its own while the server's goes
             // on (the user's engine crashed, moved illegally or resigned).
             if (s.playing && game->onlineMode == 2) {
-                if (const char* cmd = commandForLocalLoss(game)) sendCmd(QString::fromLatin1(cmd));
+                if (const char* cmd = commandForLocalLoss(game)) {
+                    game->onlineMode = 0;
+                    const QString command = QString::fromLatin1(cmd);
+                    sendCmd(command);
+                    // The record waits for the server's notice of the resign or
+                    // abort, which logs the game and counts its result.
+                    const QString why = localLossText(game);
+                    const int number = s.gameNumber;
+                    postToGui(this, [this, number, why, command] {
+                        showMessage(tr("game %1 ended here (%2): \"%3\" sent to the server")
+                                        .arg(number)
+                                        .arg(why, command)
+                                        .toHtmlEscaped(),
+                                    error);
+                    });
+                    break;
+                }
             }
             game->onlineMode = 0;
             icsMng.showing_clear(s.gameNumber);
@@ -317,6 +348,9 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
 
     Game* game = gameMng.getGameWithIdNumber(shown.gameIdNumber);
     if (!game || !game->getBoard()) return false;
+    // Ended here and resigned on the server: its boards until the server's
+    // notice change nothing.
+    if (game->onlineMode != 2) return true;
     const std::string lineKey = positionKey(b.fen);
     std::unique_ptr<BoardCore> copy(Game::cloneBoardFrom(game->getBoard()));
     if (!copy) return false;
@@ -435,6 +469,18 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
         else if (last == QLatin1String("*") && line.contains(QLatin1String("aborted")))
             result.reason = ReasonType::abort;
         game->onlineMode = 0;
+        // A game that ended here first takes the server's result, which
+        // rules; its own reason stays as the comment.
+        if (BoardCore* board = game->getBoard()) {
+            std::lock_guard<std::mutex> lock(board->dataMutex);
+            if (!board->result.isNone()) {
+                std::string comment = board->result.comment;
+                const int reason = static_cast<int>(board->result.reason);
+                if (comment.empty() && reason > 0 && reason < 19) comment = reasonStrings[reason];
+                board->result = result;
+                board->result.comment = comment;
+            }
+        }
         game->gameOver(result);
         const std::string pgn = RemoteBaseWidget::logGame(game, sessionHost());
         if (usersGame) addResult(game, result, pgn);
