@@ -480,6 +480,32 @@ TEST_F(IcsServerGame, StockfishPlaysBlackAndTheLogHoldsTheServersMoves)
     EXPECT_EQ(loggedMoves(settings->log_game_path), moves) << pgn.toStdString();
 }
 
+// An opponent whose handle is not ASCII (Latin-1 on the wire) is played as
+// any other: the game is made, its tell is shown, and the log keeps the name.
+TEST_F(IcsServerGame, AnOpponentWithANonAsciiHandleIsPlayedAndKeptByName)
+{
+    MockServer server(QString::fromStdString(dir.file("mock.log")),
+                      {"--rival", "J\\xfcrgen", "--after-lists", "J\\xfcrgen tells you: gr\\xfc\\xdf dich", "--white-ms",
+                       "5000", "--black-ms", "5000", "--inc", "0", "--end-at", "3"});
+    const QString name = QString::fromUtf8("J\u00fcrgen");
+    playAs("Stockfish");
+    loginTo(server);
+    panel->sendCmd("play 12");
+    ASSERT_TRUE(waitFor([&] { return icsMng.gameResult_count() == 1; }, 60000))
+        << chatText().toStdString() << server.commands().join(", ").toStdString();
+    EXPECT_TRUE(chatText().contains(name + QString::fromUtf8(": gr\u00fc\u00df dich"))) << chatText().toStdString();
+    EXPECT_FALSE(chatText().contains("not accept")) << chatText().toStdString();
+    const IcsGameResult r = icsMng.gameResult_at(0);
+    EXPECT_EQ(r.black, "rm::" + name);
+    EXPECT_EQ(r.result.result, ResultType::win);
+
+    QFile log(settings->log_game_path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString pgn = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(pgn.contains("[Black \"" + name + "\"]")) << pgn.toStdString();
+    EXPECT_EQ(loggedMoves(settings->log_game_path), serverMoves(server)) << pgn.toStdString();
+}
+
 TEST_F(IcsServerGame, APromotionGoesOutWithTheLowerCaseLetter)
 {
     MockServer server(QString::fromStdString(dir.file("mock.log")),

@@ -8,6 +8,7 @@ played by Stockfish, game notices, "Illegal move" and "refresh". Listens on
 Every line received is appended to the log file."""
 
 import argparse
+import codecs
 import asyncio
 import os
 import subprocess
@@ -150,7 +151,8 @@ class Session:
         self.writer.write(data)
 
     def text(self, s):
-        self.raw(s.replace("\n", "\n\r").encode("latin-1"))
+        # The opponent is "Rival" in every text unless named otherwise.
+        self.raw(s.replace("Rival", self.opts.rival).replace("\n", "\n\r").encode("latin-1"))
 
     def line(self, s):
         self.text(s + "\n")
@@ -426,7 +428,11 @@ async def main():
     ap.add_argument("--black-ms", type=int, default=122000)
     ap.add_argument("--end-text", default="Rival resigns} 1-0")
     ap.add_argument("--user-black", action="store_true")
+    ap.add_argument("--rival", default="Rival")
     opts = ap.parse_args()
+    # Texts beyond ASCII come escaped ("J\\xfcrgen"), whatever the locale.
+    opts.rival = codecs.decode(opts.rival, "unicode_escape")
+    opts.after_lists = [codecs.decode(t, "unicode_escape") for t in opts.after_lists]
     if opts.after_login_file:
         with open(opts.after_login_file, encoding="latin-1") as f:
             opts.after_login += f.read().split("\n")
