@@ -506,6 +506,29 @@ TEST_F(IcsServerGame, AnOpponentWithANonAsciiHandleIsPlayedAndKeptByName)
     EXPECT_EQ(loggedMoves(settings->log_game_path), serverMoves(server)) << pgn.toStdString();
 }
 
+// A seek the filters take is answered by itself; the game it brings is
+// played by the engine to the server's end, and the try shows succeeded.
+TEST_F(IcsServerGame, AnAutomaticallyAnsweredSeekIsPlayedToTheEnd)
+{
+    MockServer server(QString::fromStdString(dir.file("mock.log")),
+                      {"--after-lists", "Rival (1834) seeking 5 2 unrated blitz (\"play 12\" to respond)", "--white-ms",
+                       "5000", "--black-ms", "5000", "--inc", "0", "--end-at", "3"});
+    for (const char* box : {"acceptSeekCheckBox", "unratedCheckBox", "blitzCheckBox", "registerCheckBox"})
+        child<QCheckBox>(box)->setChecked(true);
+    playAs("Stockfish");
+    loginTo(server);
+    ASSERT_TRUE(waitFor([&] { return icsMng.gameResult_count() == 1; }, 60000))
+        << chatText().toStdString() << server.commands().join(", ").toStdString();
+    EXPECT_EQ(server.commands().filter("play ").size(), 1) << server.commands().join(", ").toStdString();
+    EXPECT_TRUE(server.received("play 12"));
+    EXPECT_EQ(icsMng.gameResult_at(0).black, "rm::Rival");
+    EXPECT_EQ(icsMng.seekingState, 0);
+    EXPECT_EQ(icsMng.playingGameNumber, -1);
+    ASSERT_EQ(icsMng.seekingList.size(), 1);
+    EXPECT_EQ(icsMng.seeking_at(0).tryState, 3);
+    EXPECT_EQ(loggedMoves(settings->log_game_path), serverMoves(server));
+}
+
 TEST_F(IcsServerGame, APromotionGoesOutWithTheLowerCaseLetter)
 {
     MockServer server(QString::fromStdString(dir.file("mock.log")),
