@@ -325,6 +325,16 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
             showMessage(tr("A board line with a handle this program does not accept was not used"), error);
             return true;
         }
+        // A shown game's board that cannot be read leaves the game where it
+        // was: without a word the user would only see it stand still.
+        if (fault == Style12Fault::badField || fault == Style12Fault::invalidPosition) {
+            bool ok = false;
+            const int number = line.section(' ', 16, 16).toInt(&ok);
+            if (ok && icsMng.showing_find(number)) {
+                showMessage(tr("game %1: a board from the server that is no chess position was not used").arg(number),
+                            error);
+            }
+        }
         return false;
     }
     const Style12& b = *parsed;

@@ -264,6 +264,18 @@ TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks
     EXPECT_EQ(icsMng.playingGameNumber, 7);
     EXPECT_TRUE(chatText().contains("game 7 ("));
 
+    // A board of game 7 that is no position (two white kings) is not used,
+    // and said so; one of a game not shown says nothing.
+    QString twoKings = fixtureLine;
+    twoKings.replace(" RNBQKBNR ", " RNBQKKNR ");
+    EXPECT_FALSE(panel->processLine_board(twoKings));
+    EXPECT_EQ(count(chatText(), "game 7: a board from the server that is no chess position was not used"), 1)
+        << chatText().toStdString();
+    EXPECT_EQ(plyCount(game->getBoard()), 0);
+    twoKings.replace(" 7 Tester Rival ", " 8 Alpha Beta ");
+    EXPECT_FALSE(panel->processLine_board(twoKings));
+    EXPECT_FALSE(chatText().contains("game 8:"));
+
     // The same board again (pretty move "none") is in step: nothing changes.
     QString again = fixtureLine;
     again.replace("P/e2-e4 (0:06) e4", "none (0:00) none");
