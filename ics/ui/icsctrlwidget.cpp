@@ -492,7 +492,7 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
             }
         }
         game->gameOver(result);
-        const std::string pgn = RemoteBaseWidget::logGame(game, sessionHost());
+        const std::string pgn = logFinishedGame(game);
         if (usersGame) addResult(game, result, pgn);
         if (ui.closeGameCheckBox->isChecked())
             CustomEventMng::doEmitCustomEvent(CustomEventType::onlineGameEnded, idNumber);
@@ -537,8 +537,22 @@ void IcsCtrlWidget::endShownGame(int gameNumber)
         game->gameOver(Result(ResultType::noresult, ReasonType::abort));
         // The user's own game cut off (connection lost, logged out) keeps its
         // moves in the game log, as one the server ended would.
-        if (shown && shown->playing && plyCount(game->getBoard()) > 0) RemoteBaseWidget::logGame(game, sessionHost());
+        if (shown && shown->playing && plyCount(game->getBoard()) > 0) logFinishedGame(game);
     }
+}
+
+std::string IcsCtrlWidget::logFinishedGame(const Game* game)
+{
+    std::string why;
+    const std::string pgn = RemoteBaseWidget::logGame(game, sessionHost(), &why);
+    if (!why.empty()) {
+        showMessage(tr("The game could not be written to the game log %1: %2")
+                        .arg(Settings::instance ? Settings::instance->log_game_path : QString(),
+                             QString::fromLocal8Bit(why.c_str()))
+                        .toHtmlEscaped(),
+                    error);
+    }
+    return pgn;
 }
 
 void IcsCtrlWidget::endMirroredGames()

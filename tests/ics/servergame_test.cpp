@@ -304,6 +304,20 @@ TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks
     gameMng.removeAllGames();
 }
 
+// A game log that cannot be written is said so; the result keeps its game.
+TEST_F(IcsServerGame, AGameLogThatCannotBeWrittenIsSaidSo)
+{
+    offline();
+    ASSERT_TRUE(panel->processLine_board(fixtureLine));
+    settings->log_game_path = QString::fromStdString(dir.file("no-such-folder/games.pgn"));
+    panel->processLine("{Game 7 (Tester vs. Rival) Rival resigns} 1-0");
+    EXPECT_TRUE(chatText().contains("The game could not be written to the game log " + settings->log_game_path))
+        << chatText().toStdString();
+    ASSERT_EQ(icsMng.gameResult_count(), 1);
+    EXPECT_TRUE(icsMng.gameResult_at(0).pgn.contains("[Result \"1-0\"]"));
+    gameMng.removeAllGames();
+}
+
 // A server may hand the number of a game whose end it never announced to a
 // new game: the old local game ends without a result and keeps its own
 // players, the new one is a game of its own.
