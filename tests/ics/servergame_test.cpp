@@ -471,6 +471,7 @@ TEST_F(IcsServerGame, StockfishPlaysTheMocksOpponentThroughARefusalAndAnOutOfSte
     // its moves from the start are all there.
     EXPECT_FALSE(out.contains("[FEN")) << out.toStdString();
     EXPECT_TRUE(out.contains("\n1. ")) << out.toStdString();
+    EXPECT_EQ(loggedMoves(settings->log_game_path), serverMoves(server));
 }
 
 // With black, the server's side moves first; through a refused move and a
@@ -684,6 +685,7 @@ TEST_F(IcsServerGame, ACutConnectionEndsTheGameAndTheSession)
     EXPECT_TRUE(out.contains("[White \"Stockfish\"]")) << out.toStdString();
     EXPECT_TRUE(out.contains("\n1. ")) << out.toStdString();
     EXPECT_TRUE(out.contains("[Result \"*\"]")) << out.toStdString();
+    EXPECT_EQ(loggedMoves(settings->log_game_path), serverMoves(server));
 }
 
 // Disconnecting, or connecting again, ends the games of the session: no
