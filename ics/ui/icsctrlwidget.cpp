@@ -5,12 +5,13 @@
 #include <QSpinBox>
 #include <QTimerEvent>
 
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "core/board/boardcore.h"
 #include "core/base/enums.h"
+#include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
@@ -97,6 +98,12 @@ const char* commandForLocalLoss(const Game* game)
     return !mover || mover->getType() == PlayerType::remote ? "resign" : "abort";
 }
 
+const char* reasonText(ReasonType reason)
+{
+    const size_t at = static_cast<size_t>(reason);
+    return at < std::size(reasonStrings) ? reasonStrings[at] : "";
+}
+
 // Who lost the game on this side, and why, for the message.
 QString localLossText(const Game* game)
 {
@@ -104,8 +111,7 @@ QString localLossText(const Game* game)
     if (const BoardCore* board = game->getBoard())
         withBoardLocked(board, [&](const BoardCore& b) { result = b.result; });
     const Player* loser = game->getPlayer(result.result == ResultType::win ? Side::black : Side::white);
-    const int reason = static_cast<int>(result.reason);
-    QString text = QString::fromLatin1(reason >= 0 && reason < 19 ? reasonStrings[reason] : "");
+    QString text = QString::fromLatin1(reasonText(result.reason));
     if (!result.comment.empty()) text += QStringLiteral(", ") + QString::fromStdString(result.comment);
     return loser ? QStringLiteral("%1: %2").arg(QString::fromStdString(loser->getName()), text) : text;
 }
@@ -485,8 +491,8 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
             std::lock_guard<std::mutex> lock(board->dataMutex);
             if (!board->result.isNone()) {
                 std::string comment = board->result.comment;
-                const int reason = static_cast<int>(board->result.reason);
-                if (comment.empty() && reason > 0 && reason < 19) comment = reasonStrings[reason];
+                if (comment.empty() && board->result.reason != ReasonType::noreason)
+                    comment = reasonText(board->result.reason);
                 board->result = result;
                 board->result.comment = comment;
             }
