@@ -1,14 +1,18 @@
 #include "ics/core/style12.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "core/board/chessboard.h"
 
 bool isValidServerHandle(const QString& handle)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,30}$"));
-    return pattern.match(handle).hasMatch();
+    // Letters and digits of any script, as the login takes the user's own
+    // handle; nothing that could pass for markup or a player prefix.
+    if (handle.isEmpty() || handle.size() > 30) return false;
+    for (const QChar c : handle) {
+        if (!c.isLetterOrNumber() && c != '_' && c != '-') return false;
+    }
+    return true;
 }
 
 namespace {

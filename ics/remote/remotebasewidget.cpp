@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/mng/analysisgamemng.h"
+#include "game/mng/gamelogs.h"
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/settings/settings.h"
@@ -32,13 +33,19 @@ void RemoteBaseWidget::callback_remove()
     tourMng.gameCallback.remove(listenerId);
 }
 
-std::string RemoteBaseWidget::logGame(const quorvel::Game* game, const QString& /*source*/)
+std::string RemoteBaseWidget::logGame(const quorvel::Game* game, const QString& /*source*/, std::string* error)
 {
+    if (error) error->clear();
     const Settings* settings = Settings::instance;
     if (!game || !settings || !settings->log_game_mode || settings->log_game_path.isEmpty()) return {};
     const std::string pgn =
         game->toPgn(quorvel::Notation::san, quorvel::moveFormat_ucci, quorvel::commentComputerInfoType, -1, false);
     QMutexLocker lock(&logGameMutex);
-    quorvel::GameMng::append2TextFile(settings->log_game_path.toStdString(), pgn);
+    // Whole or not at all, and a failure is told: the user's game would
+    // otherwise be missing from the log without a word.
+    std::string reason;
+    if (!quorvel::gamelogs::appendWhole(settings->log_game_path.toStdString(), pgn, reason) && error) {
+        *error = reason.empty() ? std::string("not written") : reason;
+    }
     return pgn;
 }

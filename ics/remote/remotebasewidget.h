@@ -31,8 +31,9 @@ public:
 
     // Appends the finished game to the game log (when logging is on and a
     // path is set) and returns its PGN text, else an empty text. source
-    // names the caller's server; it is not written.
-    static std::string logGame(const quorvel::Game* game, const QString& source);
+    // names the caller's server; it is not written. When the log cannot be
+    // written, *error (if given) says why; it is emptied otherwise.
+    static std::string logGame(const quorvel::Game* game, const QString& source, std::string* error = nullptr);
 
     int listenerId;
     GameEventListener gameEventListener;

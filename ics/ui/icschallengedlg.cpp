@@ -181,6 +181,17 @@ void IcsChallengeDlg::updateUi()
     adjustSize();
 }
 
+QString IcsChallengeDlg::challengedHandle() const
+{
+    // A handle typed over the box's choice is the one meant: the current
+    // item stays the last one chosen while the user types.
+    const QString text = ui.playerComboBox->currentText().trimmed();
+    const int item = ui.playerComboBox->findText(text);
+    if (item >= 0) return ui.playerComboBox->itemData(item, Qt::UserRole).toString();
+    const int comma = text.indexOf(',');
+    return (comma > 0 ? text.left(comma) : text).trimmed();
+}
+
 IcsChallengeCmd IcsChallengeDlg::getCmdString() const
 {
     const bool rated = ui.ratedCheckBox->isChecked();
@@ -202,7 +213,7 @@ IcsChallengeCmd IcsChallengeDlg::getCmdString() const
     const QString ratedWord = rated ? QStringLiteral("rated") : QStringLiteral("unrated");
     IcsChallengeCmd result;
     if (ui.challengeRadioButton->isChecked()) {
-        const QString handle = ui.playerComboBox->currentData(Qt::UserRole).toString();
+        const QString handle = challengedHandle();
         if (!handle.isEmpty() && time > 0) {
             const QString sideText = side == 0 ? QStringLiteral(" White") : side == 1 ? QStringLiteral(" Black")
                                                                                        : QString();

@@ -39,6 +39,9 @@ public:
     static int lastAutoSeekPeriod;
 
 private:
+    // The handle in the player box: the chosen player's, or the one typed.
+    QString challengedHandle() const;
+
     struct Form {
         QGroupBox* groupBox = nullptr;
         QRadioButton* challengeRadioButton = nullptr;

@@ -562,11 +562,17 @@ void IcsBasicCtrlWidget::customChallengerMenuRequested(const QPoint& pos)
 
 QString IcsBasicCtrlWidget::chatRecipient() const
 {
-    QString recipient = ui.chatPlayerComboBox->currentData().toString();
+    // A handle typed over the box's choice is the one meant: the current
+    // item stays the last one chosen while the user types, and a tell
+    // would go to that player.
+    const QString text = ui.chatPlayerComboBox->currentText();
+    const int item = ui.chatPlayerComboBox->findText(text);
+    QString recipient = item >= 0 ? ui.chatPlayerComboBox->itemData(item).toString() : QString();
     if (recipient.isEmpty()) {
-        recipient = ui.chatPlayerComboBox->currentText();
+        recipient = text;
         const int comma = recipient.indexOf(',');
         if (comma > 0) recipient.truncate(comma);
+        recipient = recipient.trimmed();
     }
     return recipient;
 }

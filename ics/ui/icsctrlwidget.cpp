@@ -5,10 +5,12 @@
 #include <QSpinBox>
 #include <QTimerEvent>
 
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "core/base/enums.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
 #include "engine/player/player.h"
@@ -21,6 +23,7 @@
 #include "ics/ui/icslistlanding.h"
 #include "ics/ui/icstablemodels.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/settings/settings.h"
 
 using namespace quorvel;
@@ -95,6 +98,24 @@ const char* commandForLocalLoss(const Game* game)
     return !mover || mover->getType() == PlayerType::remote ? "resign" : "abort";
 }
 
+const char* reasonText(ReasonType reason)
+{
+    const size_t at = static_cast<size_t>(reason);
+    return at < std::size(reasonStrings) ? reasonStrings[at] : "";
+}
+
+// Who lost the game on this side, and why, for the message.
+QString localLossText(const Game* game)
+{
+    Result result;
+    if (const BoardCore* board = game->getBoard())
+        withBoardLocked(board, [&](const BoardCore& b) { result = b.result; });
+    const Player* loser = game->getPlayer(result.result == ResultType::win ? Side::black : Side::white);
+    QString text = QString::fromLatin1(reasonText(result.reason));
+    if (!result.comment.empty()) text += QStringLiteral(", ") + QString::fromStdString(result.comment);
+    return loser ? QStringLiteral("%1: %2").arg(QString::fromStdString(loser->getName()), text) : text;
+}
+
 }  // namespace
 
 IcsCtrlWidget::IcsCtrlWidget(QWidget* parent) : IcsBasicCtrlWidget(parent)
@@ -113,7 +134,23 @@ IcsCtrlWidget::IcsCtrlWidget(QWidget* parent) : IcsBasicCtrlWidget(parent)
             // means the local game ended on its own while the server's goes
             // on (the user's engine crashed, moved illegally or resigned).
             if (s.playing && game->onlineMode == 2) {
-                if (const char* cmd = commandForLocalLoss(game)) sendCmd(QString::fromLatin1(cmd));
+                if (const char* cmd = commandForLocalLoss(game)) {
+                    game->onlineMode = 0;
+                    const QString command = QString::fromLatin1(cmd);
+                    sendCmd(command);
+                    // The record waits for the server's notice of the resign or
+                    // abort, which logs the game and counts its result.
+                    const QString why = localLossText(game);
+                    const int number = s.gameNumber;
+                    postToGui(this, [this, number, why, command] {
+                        showMessage(tr("game %1 ended here (%2): \"%3\" sent to the server")
+                                        .arg(number)
+                                        .arg(why, command)
+                                        .toHtmlEscaped(),
+                                    error);
+                    });
+                    break;
+                }
             }
             game->onlineMode = 0;
             icsMng.showing_clear(s.gameNumber);
@@ -294,6 +331,16 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
             showMessage(tr("A board line with a handle this program does not accept was not used"), error);
             return true;
         }
+        // A shown game's board that cannot be read leaves the game where it
+        // was: without a word the user would only see it stand still.
+        if (fault == Style12Fault::badField || fault == Style12Fault::invalidPosition) {
+            bool ok = false;
+            const int number = line.section(' ', 16, 16).toInt(&ok);
+            if (ok && icsMng.showing_find(number)) {
+                showMessage(tr("game %1: a board from the server that is no chess position was not used").arg(number),
+                            error);
+            }
+        }
         return false;
     }
     const Style12& b = *parsed;
@@ -317,6 +364,9 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
 
     Game* game = gameMng.getGameWithIdNumber(shown.gameIdNumber);
     if (!game || !game->getBoard()) return false;
+    // Ended here and resigned on the server: its boards until the server's
+    // notice change nothing.
+    if (game->onlineMode != 2) return true;
     const std::string lineKey = positionKey(b.fen);
     std::unique_ptr<BoardCore> copy(Game::cloneBoardFrom(game->getBoard()));
     if (!copy) return false;
@@ -435,8 +485,20 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
         else if (last == QLatin1String("*") && line.contains(QLatin1String("aborted")))
             result.reason = ReasonType::abort;
         game->onlineMode = 0;
+        // A game that ended here first takes the server's result, which
+        // rules; its own reason stays as the comment.
+        if (BoardCore* board = game->getBoard()) {
+            std::lock_guard<std::mutex> lock(board->dataMutex);
+            if (!board->result.isNone()) {
+                std::string comment = board->result.comment;
+                if (comment.empty() && board->result.reason != ReasonType::noreason)
+                    comment = reasonText(board->result.reason);
+                board->result = result;
+                board->result.comment = comment;
+            }
+        }
         game->gameOver(result);
-        const std::string pgn = RemoteBaseWidget::logGame(game, sessionHost());
+        const std::string pgn = logFinishedGame(game);
         if (usersGame) addResult(game, result, pgn);
         if (ui.closeGameCheckBox->isChecked())
             CustomEventMng::doEmitCustomEvent(CustomEventType::onlineGameEnded, idNumber);
@@ -481,8 +543,22 @@ void IcsCtrlWidget::endShownGame(int gameNumber)
         game->gameOver(Result(ResultType::noresult, ReasonType::abort));
         // The user's own game cut off (connection lost, logged out) keeps its
         // moves in the game log, as one the server ended would.
-        if (shown && shown->playing && plyCount(game->getBoard()) > 0) RemoteBaseWidget::logGame(game, sessionHost());
+        if (shown && shown->playing && plyCount(game->getBoard()) > 0) logFinishedGame(game);
     }
+}
+
+std::string IcsCtrlWidget::logFinishedGame(const Game* game)
+{
+    std::string why;
+    const std::string pgn = RemoteBaseWidget::logGame(game, sessionHost(), &why);
+    if (!why.empty()) {
+        showMessage(tr("The game could not be written to the game log %1: %2")
+                        .arg(Settings::instance ? Settings::instance->log_game_path : QString(),
+                             QString::fromLocal8Bit(why.c_str()))
+                        .toHtmlEscaped(),
+                    error);
+    }
+    return pgn;
 }
 
 void IcsCtrlWidget::endMirroredGames()

@@ -40,6 +40,8 @@ private:
     bool createServerGame(const Style12& board);
     // Ends the local game of a shown server game without a result.
     void endShownGame(int gameNumber);
+    // The game log's append, with a message when it fails; the game's PGN text.
+    std::string logFinishedGame(const quorvel::Game* game);
     // The user's finished game in the results.
     void addResult(const quorvel::Game* game, const quorvel::Result& result, const std::string& pgn);
     // The player the panel's engine box names for the user's side.

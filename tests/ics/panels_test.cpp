@@ -174,6 +174,17 @@ TEST_F(IcsPanels, ChatLinesThatAreNotSent)
     line->setText("hi all");
     emit line->returnPressed();
     EXPECT_EQ(sent, (QStringList{"tell Gina hello", "shout hi all"}));
+    // A handle typed over the chosen player goes to the one typed.
+    sent.clear();
+    type->setCurrentText("tell");
+    recipient->setCurrentIndex(recipient->findData("Fred"));
+    // As typing does: the text changes, the chosen item stays.
+    recipient->setEditText("Hanna");
+    ASSERT_EQ(recipient->currentData().toString(), "Fred");
+    line->setText("psst");
+    emit line->returnPressed();
+    EXPECT_EQ(sent, QStringList{"tell Hanna psst"});
+    type->setCurrentText("shout");
     // Text the server cannot read is kept, not sent as question marks;
     // Latin-1 letters go out.
     sent.clear();

@@ -79,6 +79,15 @@ TEST_F(RemoteBase, GamesAreAppendedInOrderOnlyWhenLoggingIsOn)
     EXPECT_GT(text.indexOf(QByteArray::fromStdString(b)), 0);
     EXPECT_FALSE(text.contains("freechess.org"));
 
+    // A log that cannot be written says why; the text is still given.
+    std::string why = "stale";
+    EXPECT_FALSE(RemoteBaseWidget::logGame(first.get(), "Lichess", &why).empty());
+    EXPECT_TRUE(why.empty());
+    settings->log_game_path = QString::fromStdString(dir.file("no-such-folder/online.pgn"));
+    EXPECT_EQ(RemoteBaseWidget::logGame(first.get(), "Lichess", &why), a);
+    EXPECT_FALSE(why.empty());
+    settings->log_game_path = QString::fromStdString(log);
+
     // A reader of PGN takes both games back.
     const std::string pgnExtract = qvgtest::findProgram("pgn-extract");
     if (pgnExtract.empty()) return;
@@ -86,7 +95,7 @@ TEST_F(RemoteBase, GamesAreAppendedInOrderOnlyWhenLoggingIsOn)
     reader.start(QString::fromStdString(pgnExtract), {"-o", "/dev/null", QString::fromStdString(log)});
     ASSERT_TRUE(reader.waitForFinished(30000));
     EXPECT_EQ(reader.exitCode(), 0);
-    EXPECT_TRUE(reader.readAllStandardError().contains("2 games matched out of 2."));
+    EXPECT_TRUE(reader.readAllStandardError().contains("3 games matched out of 3."));
 }
 
 TEST_F(RemoteBase, TheListenerIsRegisteredOnceAndRemovedWithThePanel)

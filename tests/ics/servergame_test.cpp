@@ -264,6 +264,18 @@ TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks
     EXPECT_EQ(icsMng.playingGameNumber, 7);
     EXPECT_TRUE(chatText().contains("game 7 ("));
 
+    // A board of game 7 that is no position (two white kings) is not used,
+    // and said so; one of a game not shown says nothing.
+    QString twoKings = fixtureLine;
+    twoKings.replace(" RNBQKBNR ", " RNBQKKNR ");
+    EXPECT_FALSE(panel->processLine_board(twoKings));
+    EXPECT_EQ(count(chatText(), "game 7: a board from the server that is no chess position was not used"), 1)
+        << chatText().toStdString();
+    EXPECT_EQ(plyCount(game->getBoard()), 0);
+    twoKings.replace(" 7 Tester Rival ", " 8 Alpha Beta ");
+    EXPECT_FALSE(panel->processLine_board(twoKings));
+    EXPECT_FALSE(chatText().contains("game 8:"));
+
     // The same board again (pretty move "none") is in step: nothing changes.
     QString again = fixtureLine;
     again.replace("P/e2-e4 (0:06) e4", "none (0:00) none");
@@ -289,6 +301,20 @@ TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks
     EXPECT_EQ(icsMng.gameResult_at(0).result.reason, ReasonType::resign);
     EXPECT_TRUE(icsMng.gameResult_at(0).pgn.contains("[Black \"Rival\"]")) << icsMng.gameResult_at(0).pgn.toStdString();
     EXPECT_EQ(icsMng.gameResult_sumary(), "Total: 1, wins: 1 (100.0%), draws: 0 (0.0%), losses: 0 (0.0%)");
+    gameMng.removeAllGames();
+}
+
+// A game log that cannot be written is said so; the result keeps its game.
+TEST_F(IcsServerGame, AGameLogThatCannotBeWrittenIsSaidSo)
+{
+    offline();
+    ASSERT_TRUE(panel->processLine_board(fixtureLine));
+    settings->log_game_path = QString::fromStdString(dir.file("no-such-folder/games.pgn"));
+    panel->processLine("{Game 7 (Tester vs. Rival) Rival resigns} 1-0");
+    EXPECT_TRUE(chatText().contains("The game could not be written to the game log " + settings->log_game_path))
+        << chatText().toStdString();
+    ASSERT_EQ(icsMng.gameResult_count(), 1);
+    EXPECT_TRUE(icsMng.gameResult_at(0).pgn.contains("[Result \"1-0\"]"));
     gameMng.removeAllGames();
 }
 
@@ -383,6 +409,26 @@ void expectLegalMoves(const MockServer& server, int atLeast)
     EXPECT_GE(checked, atLeast);
 }
 
+// The moves the mock's last board line stood on, in coordinate form.
+QString serverMoves(const MockServer& server)
+{
+    const QStringList moves = server.log().filter(QRegularExpression("^# MOVES"));
+    return moves.isEmpty() ? QString("(none)") : moves.last().mid(8).trimmed();
+}
+
+// The moves of the game log's last game, in coordinate form, read by pgn-extract.
+QString loggedMoves(const QString& path)
+{
+    QProcess extract;
+    extract.start("/usr/games/pgn-extract", {"-Wuci", "--noresults", "-C", "-N", "-V", "-s", path});
+    if (!extract.waitForFinished(20000)) return "(pgn-extract hangs)";
+    const QStringList games = QString::fromLatin1(extract.readAllStandardOutput()).trimmed().split("\n\n");
+    // A game without moves ends with its header.
+    if (games.isEmpty() || games.last().startsWith('[')) return QString();
+    const QString moves = games.last().simplified();
+    return moves == "*" ? QString() : moves;
+}
+
 TEST_F(IcsServerGame, StockfishPlaysTheMocksOpponentThroughARefusalAndAnOutOfStepBoardToTheEnd)
 {
     MockServer server(QString::fromStdString(dir.file("mock.log")),
@@ -425,6 +471,89 @@ TEST_F(IcsServerGame, StockfishPlaysTheMocksOpponentThroughARefusalAndAnOutOfSte
     // its moves from the start are all there.
     EXPECT_FALSE(out.contains("[FEN")) << out.toStdString();
     EXPECT_TRUE(out.contains("\n1. ")) << out.toStdString();
+    EXPECT_EQ(loggedMoves(settings->log_game_path), serverMoves(server));
+}
+
+// With black, the server's side moves first; through a refused move and a
+// take-back to the end the game log holds the moves the server's game
+// stood on, the server's handle and the result.
+TEST_F(IcsServerGame, StockfishPlaysBlackAndTheLogHoldsTheServersMoves)
+{
+    MockServer server(QString::fromStdString(dir.file("mock.log")),
+                      {"--user-black", "--white-ms", "5000", "--black-ms", "5000", "--inc", "0", "--base", "0",
+                       "--illegal-at", "2", "--step-at", "4", "--end-at", "6", "--end-text", "Rival resigns} 0-1"});
+    playAs("Stockfish");
+    loginTo(server);
+    panel->sendCmd("play 12");
+    ASSERT_TRUE(waitFor([&] { return icsMng.gameResult_count() == 1; }, 90000))
+        << chatText().toStdString() << server.commands().join(", ").toStdString();
+    expectLegalMoves(server, 6);
+    const IcsGameResult r = icsMng.gameResult_at(0);
+    EXPECT_EQ(r.white, "rm::Rival");
+    EXPECT_EQ(r.black, "Stockfish");
+    EXPECT_EQ(r.result.result, ResultType::loss);
+    EXPECT_EQ(icsMng.gameResult_sumary(), "Total: 1, wins: 1 (100.0%), draws: 0 (0.0%), losses: 0 (0.0%)");
+
+    QFile log(settings->log_game_path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString pgn = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(pgn.contains("[White \"Rival\"]")) << pgn.toStdString();
+    EXPECT_TRUE(pgn.contains("[Black \"Stockfish\"]")) << pgn.toStdString();
+    EXPECT_TRUE(pgn.contains("[Result \"0-1\"]")) << pgn.toStdString();
+    EXPECT_FALSE(pgn.contains("[FEN")) << pgn.toStdString();
+    const QString moves = serverMoves(server);
+    // Eleven plies, less the two the server took back.
+    EXPECT_EQ(moves.split(' ').size(), 10) << moves.toStdString();
+    EXPECT_EQ(loggedMoves(settings->log_game_path), moves) << pgn.toStdString();
+}
+
+// An opponent whose handle is not ASCII (Latin-1 on the wire) is played as
+// any other: the game is made, its tell is shown, and the log keeps the name.
+TEST_F(IcsServerGame, AnOpponentWithANonAsciiHandleIsPlayedAndKeptByName)
+{
+    MockServer server(QString::fromStdString(dir.file("mock.log")),
+                      {"--rival", "J\\xfcrgen", "--after-lists", "J\\xfcrgen tells you: gr\\xfc\\xdf dich", "--white-ms",
+                       "5000", "--black-ms", "5000", "--inc", "0", "--end-at", "3"});
+    const QString name = QString::fromUtf8("J\u00fcrgen");
+    playAs("Stockfish");
+    loginTo(server);
+    panel->sendCmd("play 12");
+    ASSERT_TRUE(waitFor([&] { return icsMng.gameResult_count() == 1; }, 60000))
+        << chatText().toStdString() << server.commands().join(", ").toStdString();
+    EXPECT_TRUE(chatText().contains(name + QString::fromUtf8(": gr\u00fc\u00df dich"))) << chatText().toStdString();
+    EXPECT_FALSE(chatText().contains("not accept")) << chatText().toStdString();
+    const IcsGameResult r = icsMng.gameResult_at(0);
+    EXPECT_EQ(r.black, "rm::" + name);
+    EXPECT_EQ(r.result.result, ResultType::win);
+
+    QFile log(settings->log_game_path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString pgn = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(pgn.contains("[Black \"" + name + "\"]")) << pgn.toStdString();
+    EXPECT_EQ(loggedMoves(settings->log_game_path), serverMoves(server)) << pgn.toStdString();
+}
+
+// A seek the filters take is answered by itself; the game it brings is
+// played by the engine to the server's end, and the try shows succeeded.
+TEST_F(IcsServerGame, AnAutomaticallyAnsweredSeekIsPlayedToTheEnd)
+{
+    MockServer server(QString::fromStdString(dir.file("mock.log")),
+                      {"--after-lists", "Rival (1834) seeking 5 2 unrated blitz (\"play 12\" to respond)", "--white-ms",
+                       "5000", "--black-ms", "5000", "--inc", "0", "--end-at", "3"});
+    for (const char* box : {"acceptSeekCheckBox", "unratedCheckBox", "blitzCheckBox", "registerCheckBox"})
+        child<QCheckBox>(box)->setChecked(true);
+    playAs("Stockfish");
+    loginTo(server);
+    ASSERT_TRUE(waitFor([&] { return icsMng.gameResult_count() == 1; }, 60000))
+        << chatText().toStdString() << server.commands().join(", ").toStdString();
+    EXPECT_EQ(server.commands().filter("play ").size(), 1) << server.commands().join(", ").toStdString();
+    EXPECT_TRUE(server.received("play 12"));
+    EXPECT_EQ(icsMng.gameResult_at(0).black, "rm::Rival");
+    EXPECT_EQ(icsMng.seekingState, 0);
+    EXPECT_EQ(icsMng.playingGameNumber, -1);
+    ASSERT_EQ(icsMng.seekingList.size(), 1);
+    EXPECT_EQ(icsMng.seeking_at(0).tryState, 3);
+    EXPECT_EQ(loggedMoves(settings->log_game_path), serverMoves(server));
 }
 
 TEST_F(IcsServerGame, APromotionGoesOutWithTheLowerCaseLetter)
@@ -438,25 +567,68 @@ TEST_F(IcsServerGame, APromotionGoesOutWithTheLowerCaseLetter)
     EXPECT_TRUE(server.received("e7e8=q")) << server.commands().join(", ").toStdString();
 }
 
+// An engine that fails in the user's game ends it on this side: the server
+// is told at once, and the server's notice of the resign or abort then logs
+// the game with its true moves and counts its result, with a message of why.
 TEST_F(IcsServerGame, AnEngineThatFailsInTheUsersGameResignsItOnTheServer)
 {
     if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish or python3 missing";
-    for (const char* mode : {"crash", "illegal"}) {
-        SCOPED_TRACE(mode);
-        qvgtest::FaultEngine engine(mode, 2);
-        MockServer server(QString::fromStdString(dir.file(std::string("mock-") + mode + ".log")),
+    struct Case {
+        const char* mode;
+        bool winboard;
+        const char* command;   // what the server is sent
+        int engineMoves;
+        ResultType result;     // as the server then ends the game
+        const char* resultTag;
+    };
+    const Case cases[] = {
+        {"crash", false, "resign", 2, ResultType::loss, "0-1"},
+        {"illegal", false, "resign", 2, ResultType::loss, "0-1"},
+        {"exit0", false, "resign", 2, ResultType::loss, "0-1"},
+        {"wbresign", true, "resign", 2, ResultType::loss, "0-1"},
+        // Never ready: no move of the user's side is made, the game is aborted.
+        {"noready", false, "abort", 0, ResultType::noresult, "*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        icsMng.gameResult_clear();
+        qvgtest::FaultEngine engine(c.mode, 2);
+        if (c.winboard) configMng.get(engine.name)->protocol = Protocol::wb;
+        settings->log_game_path = QString::fromStdString(dir.file(std::string("games-") + c.mode + ".pgn"));
+        MockServer server(QString::fromStdString(dir.file(std::string("mock-") + c.mode + ".log")),
                           {"--white-ms", "60000", "--black-ms", "60000", "--inc", "0"});
         panel = std::make_unique<GamePanel>();
         playAs(engine.name.c_str());
         loginTo(server);
         panel->sendCmd("play 12");
         // Two moves of the engine, then its fault: the server hears of it at once.
-        ASSERT_TRUE(waitFor([&] { return server.received("resign"); }, 60000))
+        ASSERT_TRUE(waitFor([&] { return server.received(c.command); }, 60000))
             << server.commands().join(", ").toStdString() << chatText().toStdString();
-        EXPECT_EQ(server.commands().filter(QRegularExpression("^[a-h][1-8][a-h][1-8]")).size(), 2)
+        EXPECT_EQ(server.commands().filter(QRegularExpression("^[a-h][1-8][a-h][1-8]")).size(), c.engineMoves)
             << server.commands().join(", ").toStdString();
-        EXPECT_FALSE(server.received("abort"));
+        EXPECT_EQ(server.commands().filter(QRegularExpression("^(resign|abort)$")).size(), 1)
+            << server.commands().join(", ").toStdString();
+
+        ASSERT_TRUE(waitFor([&] { return icsMng.gameResult_count() == 1; }, 10000)) << chatText().toStdString();
         EXPECT_TRUE(waitFor([&] { return shownGame(7) == nullptr; }, 10000));
+        const IcsGameResult r = icsMng.gameResult_at(0);
+        EXPECT_EQ(r.result.result, c.result);
+        EXPECT_EQ(r.white.toStdString(), engine.name);
+        EXPECT_EQ(icsMng.seekingState, 0);
+        const QString chat = chatText();
+        EXPECT_TRUE(chat.contains(QString("game 7 ended here (%1").arg(engine.name.c_str()))) << chat.toStdString();
+        EXPECT_TRUE(chat.contains(QString("\"%1\" sent to the server").arg(c.command))) << chat.toStdString();
+        EXPECT_TRUE(chat.contains(QString("game 7 is over, result %1").arg(c.resultTag))) << chat.toStdString();
+
+        // The game log holds the game as the server ended it.
+        QFile log(settings->log_game_path);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString pgn = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(pgn.count("[Event "), 1) << pgn.toStdString();
+        EXPECT_TRUE(pgn.contains(QString("[Result \"%1\"]").arg(c.resultTag))) << pgn.toStdString();
+        EXPECT_TRUE(pgn.contains(QString("[White \"%1\"]").arg(engine.name.c_str()))) << pgn.toStdString();
+        EXPECT_TRUE(pgn.contains("[Black \"Rival\"]")) << pgn.toStdString();
+        EXPECT_EQ(loggedMoves(settings->log_game_path), serverMoves(server)) << pgn.toStdString();
         panel->logout();
         waitFor([] { return !telnet->isConnected(); }, 5000);
         gameMng.removeAllGames();
@@ -513,6 +685,7 @@ TEST_F(IcsServerGame, ACutConnectionEndsTheGameAndTheSession)
     EXPECT_TRUE(out.contains("[White \"Stockfish\"]")) << out.toStdString();
     EXPECT_TRUE(out.contains("\n1. ")) << out.toStdString();
     EXPECT_TRUE(out.contains("[Result \"*\"]")) << out.toStdString();
+    EXPECT_EQ(loggedMoves(settings->log_game_path), serverMoves(server));
 }
 
 // Disconnecting, or connecting again, ends the games of the session: no

@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QTcpServer>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "common/promptrecorder.h"
@@ -369,6 +371,18 @@ TEST_F(IcsSession, TheChallengeDialogOpensOnThePlayerItWasAskedFor)
         dlg.findChild<QCheckBox*>("rangeCheckBox")->setChecked(false);
         dlg.findChild<QLineEdit*>("formulaLineEdit")->clear();
         EXPECT_EQ(dlg.getCmdString().cmd, QStringLiteral("match %1 unrated 5 2").arg(player)) << player;
+    }
+    // A handle typed over the box's choice is the one challenged.
+    for (const char* typed : {"Bob", "Zoe", " Carol "}) {
+        IcsChallengeDlg dlg("Tester", nullptr);
+        dlg.findChild<QCheckBox*>("ratedCheckBox")->setChecked(false);
+        dlg.findChild<QSpinBox*>("timeSpinBox")->setValue(5);
+        dlg.findChild<QSpinBox*>("incrementSpinBox")->setValue(2);
+        dlg.findChild<QRadioButton*>("anyRadioButton")->setChecked(true);
+        auto* box = dlg.findChild<QComboBox*>("playerComboBox");
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), typed);
+        EXPECT_EQ(dlg.getCmdString().cmd, QStringLiteral("match %1 unrated 5 2").arg(QString(typed).trimmed())) << typed;
     }
     icsMng.playerList.clear();
 }

@@ -81,6 +81,7 @@ TEST(Style12, FaultyLinesAreNotUsed)
         {withField(17, "rm::Stockfish"), Style12Fault::badHandle},
         {withField(18, "<b>Rival</b>"), Style12Fault::badHandle},
         {withField(17, QString(31, 'a')), Style12Fault::badHandle},
+        {withField(17, QString::fromLatin1("J\xfc:rgen")), Style12Fault::badHandle},
         {withField(8, "RNBQKKNR"), Style12Fault::invalidPosition},   // two white kings
     };
     for (const Case& c : cases) {
@@ -89,6 +90,8 @@ TEST(Style12, FaultyLinesAreNotUsed)
         EXPECT_EQ(fault, c.fault) << qPrintable(c.line);
     }
     EXPECT_TRUE(parseStyle12(withField(17, "Guest_A-9")));
+    // Letters beyond ASCII, as a Latin-1 server writes them.
+    EXPECT_TRUE(parseStyle12(withField(18, QString::fromLatin1("J\xfcrgen"))));
 }
 
 TEST(Style12, StockfishReadsThePosition)

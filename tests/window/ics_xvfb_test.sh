@@ -3,7 +3,9 @@
 # under xvfb-run), against the mock chess server: a fresh configuration,
 # Connect > Internet Chess Server opens the dock, the address of the mock is
 # typed, Connect logs in as a guest, a double-click on the seek answers it,
-# the mock starts a game and e2e4 is played on the board by clicks. Three
+# the mock starts a game and e2e4 is played on the board by clicks, a tell
+# goes to a handle typed over the recipient box's choice and a challenge to
+# one typed in the challenge dialog. Three
 # tables filled, the game on a board with clocks and the Log tab with the
 # raw text and "> games /s" are photographed into the build folder.
 #   ics_xvfb_test.sh PROGRAM BUILD_FOLDER
@@ -94,6 +96,27 @@ xdotool mousemove --sync "$bx" "$by" click 1
 wait_for 20 grep -q '^> e2e4' "$work/mock.log" || fail "e2e4 did not reach the server"
 sleep 3
 shot ics-played.png
+
+# A tell to a handle typed over the recipient box's choice goes to that handle.
+click_at 170 737
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 30 "Hanna"
+click_at 460 737
+xdotool type --delay 30 "psst"
+xdotool key --clearmodifiers Return
+wait_for 20 grep -q '^> tell Hanna psst' "$work/mock.log" || fail "the tell did not go to the handle typed"
+sleep 1
+shot ics-tell.png
+
+# The challenge dialog: a handle typed over the player box's choice is challenged.
+click_at 245 575
+sleep 1.5
+click_at 700 338
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 30 "Iris"
+shot ics-challenge.png
+click_at 741 503
+wait_for 20 grep -q '^> match Iris unrated 15 0' "$work/mock.log" || fail "the challenge did not go to the handle typed"
 click_at 183 485
 sleep 0.7
 shot ics-log.png

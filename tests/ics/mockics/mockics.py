@@ -8,6 +8,7 @@ played by Stockfish, game notices, "Illegal move" and "refresh". Listens on
 Every line received is appended to the log file."""
 
 import argparse
+import codecs
 import asyncio
 import os
 import subprocess
@@ -150,7 +151,8 @@ class Session:
         self.writer.write(data)
 
     def text(self, s):
-        self.raw(s.replace("\n", "\n\r").encode("latin-1"))
+        # The opponent is "Rival" in every text unless named otherwise.
+        self.raw(s.replace("Rival", self.opts.rival).replace("\n", "\n\r").encode("latin-1"))
 
     def line(self, s):
         self.text(s + "\n")
@@ -307,7 +309,8 @@ class Session:
             self.start_game(int(words[1]))
         elif w in ("resign", "abort") and self.game:
             if w == "resign":
-                self.line("{Game 7 (%s vs. Rival) %s resigns} 0-1" % (self.handle, self.handle))
+                self.line("{Game 7 (%s vs. Rival) %s resigns} %s"
+                          % (self.handle, self.handle, "0-1" if self.user_white else "1-0"))
             else:
                 self.line("{Game 7 (%s vs. Rival) Game aborted by %s} *" % (self.handle, self.handle))
             self.game = None
@@ -322,7 +325,7 @@ class Session:
 
     # ---- the game ----
     def start_game(self, index):
-        self.user_white = True
+        self.user_white = not self.opts.user_black
         self.user_plies = 0
         if index == 13:
             # A pawn on e7 and a king with no square: only promotions are legal.
@@ -334,13 +337,17 @@ class Session:
         self.line("Creating: %s (++++) Rival (1500) unrated blitz 2 12" % self.handle)
         self.line("{Game 7 (%s vs. Rival) Creating unrated blitz match.}" % self.handle)
         self.board_line(self.game, None, None)
+        if not self.user_white:
+            self.server_move()
 
     def board_line(self, b, verbose, pretty):
         user_to_move = b.white == self.user_white
         ranks = " ".join("".join(r) for r in b.rows)
         c = ["1" if x else "0" for x in b.castling]
+        white, black = (self.handle, "Rival") if self.user_white else ("Rival", self.handle)
+        self.log("# MOVES " + " ".join(b.moves))
         fields = ["<12>", ranks, "W" if b.white else "B", str(b.ep), c[0], c[1], c[2], c[3], str(b.halfmoves), "7",
-                  self.handle, "Rival", "1" if user_to_move else "-1", str(self.opts.base), str(self.opts.inc), "39", "39",
+                  white, black, "1" if user_to_move else "-1", str(self.opts.base), str(self.opts.inc), "39", "39",
                   str(self.opts.white_ms), str(self.opts.black_ms),
                   str(b.moveno), verbose or "none", "(0:00)", pretty or "none", "0", "0", "0"]
         self.line(" ".join(fields))
@@ -366,10 +373,15 @@ class Session:
             self.game = None
             self.prompt()
             return True
+        self.server_move()
+        self.prompt()
+        return True
+
+    def server_move(self):
+        """Rival's answer, written as its board line (or the out-of-step one)."""
         reply = self.engine.move(self.game.fen())
         if reply in ("(none)", "0000"):
-            self.prompt()
-            return True
+            return
         verbose, pretty = self.game.apply(reply)
         if self.opts.step_at == self.user_plies and not self.step_done:
             # Out of step: the server takes back the user's move and its own.
@@ -381,8 +393,6 @@ class Session:
             self.board_line(self.game, None, None)
         else:
             self.board_line(self.game, verbose, pretty)
-        self.prompt()
-        return True
 
 
 class Server:
@@ -417,7 +427,12 @@ async def main():
     ap.add_argument("--white-ms", type=int, default=119000)
     ap.add_argument("--black-ms", type=int, default=122000)
     ap.add_argument("--end-text", default="Rival resigns} 1-0")
+    ap.add_argument("--user-black", action="store_true")
+    ap.add_argument("--rival", default="Rival")
     opts = ap.parse_args()
+    # Texts beyond ASCII come escaped ("J\\xfcrgen"), whatever the locale.
+    opts.rival = codecs.decode(opts.rival, "unicode_escape")
+    opts.after_lists = [codecs.decode(t, "unicode_escape") for t in opts.after_lists]
     if opts.after_login_file:
         with open(opts.after_login_file, encoding="latin-1") as f:
             opts.after_login += f.read().split("\n")
