@@ -68,7 +68,7 @@ bool VkaAnalyser::applyStopRule()
         wantSeconds = t->record->moveTime;
     }
     if (!getGame() || stopSent || !computing) return false;
-    if (mode != 2 && mode != 3) return false;
+    if (mode != 0 && mode != 2 && mode != 3) return false;
     quorvel::CompPlayer* player = getAnalysingPlayer();
     if (!player) return false;
     const quorvel::EngineScore line = player->getEngineScore(0, -1);
@@ -77,7 +77,10 @@ bool VkaAnalyser::applyStopRule()
     const int64_t clockSeconds = searchMs() / 1000;
     const bool deep = line.depth > wantDepth;
     const bool late = seconds > wantSeconds || clockSeconds > wantSeconds;
-    bool stopNow = mode == 3 ? (deep || late) : (deep && late);
+    // Depth only: an engine that searches on past the depth it was given
+    // (one that ignores the limit and keeps talking) is stopped there; its
+    // result is as deep as asked.
+    bool stopNow = mode == 0 ? deep : mode == 3 ? (deep || late) : (deep && late);
     // Mode 2 with an engine that never reaches the depth still ends.
     if (mode == 2 && clockSeconds > 2 * wantSeconds + 5) stopNow = true;
     if (!stopNow) return false;

@@ -4,6 +4,7 @@
 // positions without legal moves and a busy pool stopped and resumed.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -739,4 +740,116 @@ int main(int argc, char** argv)
     quorvel::analyserMng.shutdown();
     gameMng.shutdown();
     return result;
+}
+
+// Depth only, with an engine that ignores the depth it is given and reports
+// ever deeper searches until told to stop (five minutes of them): each node
+// is stopped once its engine reports past the depth, and the run ends.
+TEST_F(TreeEngineTest, AnEngineSearchingPastItsDepthIsStoppedThere)
+{
+    const std::string script = folder.dir.file("talker.sh");
+    writeFile(script,
+              "#!/bin/sh\n"
+              "talker=\n"
+              "while IFS= read -r line; do\n"
+              "  case \"$line\" in\n"
+              "    uci) echo 'id name talker'; echo uciok ;;\n"
+              "    isready) echo readyok ;;\n"
+              "    go*) ( d=1; while [ $d -le 3000 ]; do echo \"info depth $d score cp 9\"; d=$((d+1)); sleep 0.1; done ) &\n"
+              "         talker=$! ;;\n"
+              "    stop) if [ -n \"$talker\" ]; then kill $talker; wait $talker; talker=; echo 'bestmove e7e5'; fi ;;\n"
+              "    quit) [ -n \"$talker\" ] && kill $talker; exit 0 ;;\n"
+              "  esac\n"
+              "done\n");
+    ASSERT_EQ(std::system(("chmod +x " + script).c_str()), 0);
+    using namespace quorvel;
+    if (Config* old = configMng.get("qvgtree-talker")) old->command = script;
+    else {
+        auto config = new Config;
+        config->name = config->fullName = "qvgtree-talker";
+        config->protocol = Protocol::uci;
+        config->command = script;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    record->timerMode = 0;
+    record->depth = 5;
+    grow("", 1, "qvgtree-talker", 4);
+    ASSERT_TRUE(evaluate(120000));
+    EXPECT_EQ(tree->state, 4);
+    EXPECT_EQ(tree->engineFailure(), "");
+    auto nodes = lockNodes();
+    for (const auto& link : tree->root->children) {
+        EXPECT_EQ(link.node->oScore, 9);
+        EXPECT_GT(link.node->depth, 5);
+    }
+}
+
+// Real engines of both protocols on a side a piece or more down, each child
+// scored from its own side to move: fairymax (WinBoard, set up by edit
+// mode), fairy-stockfish (UCI), and Stockfish and fairy-stockfish on a
+// Chess960 tree whose castling children (the king taking its rook) they are
+// told of as Chess960 engines.
+TEST_F(TreeEngineTest, RealEnginesScoreEveryChildFromItsSideToMove)
+{
+    using namespace quorvel;
+    const char* const queenUp = "4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1";
+    const char* const rookUp960 = "rk6/pppppppp/8/8/8/8/PPPPPPPP/RK5R w KQq - 0 1";
+    struct Case {
+        const char* name;
+        const char* program;
+        Protocol protocol;
+        const char* fen;
+        ChessVariant variant;
+        unsigned children;
+        int hanging;   // children that leave the extra piece to be taken
+    } cases[] = {
+        {"qvgtree-fairymax", "fairymax", Protocol::wb, queenUp, ChessVariant::standard, 26, 2},
+        {"qvgtree-fsf", "fairy-stockfish", Protocol::uci, queenUp, ChessVariant::standard, 26, 2},
+        {"qvgtree-sf960", "stockfish", Protocol::uci, rookUp960, ChessVariant::chess960, 24, 0},
+        {"qvgtree-fsf960", "fairy-stockfish", Protocol::uci, rookUp960, ChessVariant::chess960, 24, 0},
+    };
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = qvgtest::findProgram(c.program);
+        if (path.empty()) continue;
+        if (!configMng.get(c.name)) {
+            auto config = new Config;
+            config->name = config->fullName = c.name;
+            config->protocol = c.protocol;
+            config->command = path;
+            config->detailsPending = false;
+            if (c.protocol == Protocol::uci) {
+                Option chess960(OptionType::check, "UCI_Chess960");
+                chess960.setDefaultValue(false);
+                config->optionList = {chess960};
+            }
+            ASSERT_TRUE(configMng.insert(config, true));
+        }
+        record->timerMode = 0;
+        record->depth = 4;
+        record->variant = c.variant;
+        grow(c.fen, 1, c.name, 2);
+        ASSERT_TRUE(evaluate(120000));
+        EXPECT_EQ(tree->state, 4);
+        EXPECT_EQ(tree->engineFailure(), "");
+        {
+            auto nodes = lockNodes();
+            ASSERT_EQ(tree->root->children.size(), c.children);
+            int losing = 0;
+            for (const auto& link : tree->root->children) {
+                EXPECT_NE(link.node->oScore, dpa::ScoreNull);
+                losing += link.node->oScore < -300;
+            }
+            EXPECT_EQ(losing, static_cast<int>(c.children) - c.hanging);
+            EXPECT_GT(tree->root->score, 300);
+        }
+        EXPECT_TRUE(tree->verify(nullptr).empty());
+        tree->stop();
+        analyserMng.removeAllAnalysers(Analyser::analysisTree);
+        tree.reset();
+        ++ran;
+    }
+    if (!ran) GTEST_SKIP() << "programs not installed: fairymax, fairy-stockfish, stockfish";
 }
