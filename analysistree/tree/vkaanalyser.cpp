@@ -1,6 +1,7 @@
 #include "analysistree/tree/vkaanalyser.h"
 
 #include <chrono>
+#include <vector>
 
 #include "analysistree/tree/node.h"
 #include "analysistree/tree/tree.h"
@@ -130,6 +131,20 @@ bool VkaAnalyser::compute(const quorvel::BoardCore* board, Tree* t, Node* n)
     return started;
 }
 
+quorvel::EngineScore VkaAnalyser::bestLine() const
+{
+    quorvel::CompPlayer* player = getAnalysingPlayer();
+    if (!player) return quorvel::EngineScore();
+    // An engine set to show several lines sends its best line first at each
+    // depth and its weaker ones after it: the newest line is then not the
+    // position's score.
+    const std::vector<quorvel::EngineScore> lines = player->getEngineScoreList(-1);
+    for (const quorvel::EngineScore& line : lines) {
+        if (line.multiPv <= 1) return line;
+    }
+    return lines.empty() ? quorvel::EngineScore() : lines.front();
+}
+
 void VkaAnalyser::extractComputingScore()
 {
     std::lock_guard<std::mutex> use(treeUse);
@@ -140,8 +155,7 @@ void VkaAnalyser::extractComputingScore()
         release();
         return;
     }
-    quorvel::CompPlayer* player = getAnalysingPlayer();
-    const quorvel::EngineScore score = player ? player->getEngineScore(0, -1) : quorvel::EngineScore();
+    const quorvel::EngineScore score = bestLine();
     bool stored = false;
     bool current = false;
     {

@@ -8,6 +8,10 @@
 
 #include "engine/analysers/analyser.h"
 
+namespace quorvel {
+class EngineScore;
+}
+
 namespace dpa {
 
 class Node;
@@ -53,6 +57,8 @@ public:
 private:
     std::atomic<bool> claimed{false};
     void sendStop();
+    // The engine's latest line of its best move.
+    quorvel::EngineScore bestLine() const;
 
     std::atomic<bool> stopSent{false};
     std::atomic<int64_t> lastLineMs{0};   // searchMs() at the engine's last line

@@ -207,6 +207,8 @@ TEST_F(TreeEngineTest, FakeEngineAnswers)
         {"mated in 5", "info depth 30 score mate -5 nodes 10 time 5\nbestmove e7e5\n", -99995, 0, 0, 0},
         {"mate 0", "info depth 1 score mate 0\nbestmove e7e5\n", -100000, 0, 0, 0},
         {"delayed", "info depth 3 score cp -7 nodes 10 time 5\n@delay 0.2\nbestmove e7e5\n", -7, 0, 0, 0},
+        // Several lines a depth, the best first: the score is the best line's.
+        {"multipv", "info depth 5 multipv 1 score cp 12\ninfo depth 5 multipv 2 score cp 500\nbestmove e7e5\n", 12, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -807,6 +809,10 @@ TEST_F(TreeEngineTest, RealEnginesScoreEveryChildFromItsSideToMove)
         {"qvgtree-fairymax", "fairymax", Protocol::wb, queenUp, ChessVariant::standard, 26, 2},
         {"qvgtree-fsf", "fairy-stockfish", Protocol::uci, queenUp, ChessVariant::standard, 26, 2},
         {"qvgtree-sf960", "stockfish", Protocol::uci, rookUp960, ChessVariant::chess960, 24, 0},
+        // Set to show three lines: each child is scored by its best one
+        // (after Qd7+ or Qd8+ the king takes the queen; the other king
+        // moves leave it a queen down).
+        {"qvgtree-sf3pv", "stockfish", Protocol::uci, queenUp, ChessVariant::standard, 26, 2},
         {"qvgtree-fsf960", "fairy-stockfish", Protocol::uci, rookUp960, ChessVariant::chess960, 24, 0},
     };
     int ran = 0;
@@ -823,7 +829,10 @@ TEST_F(TreeEngineTest, RealEnginesScoreEveryChildFromItsSideToMove)
             if (c.protocol == Protocol::uci) {
                 Option chess960(OptionType::check, "UCI_Chess960");
                 chess960.setDefaultValue(false);
-                config->optionList = {chess960};
+                Option lines(OptionType::spin, "MultiPV");
+                lines.setDefaultValue(1, 1, 500);
+                lines.setValue(std::string(c.name) == "qvgtree-sf3pv" ? 3 : 1);
+                config->optionList = {chess960, lines};
             }
             ASSERT_TRUE(configMng.insert(config, true));
         }
@@ -841,6 +850,9 @@ TEST_F(TreeEngineTest, RealEnginesScoreEveryChildFromItsSideToMove)
             for (const auto& link : tree->root->children) {
                 EXPECT_NE(link.node->oScore, dpa::ScoreNull);
                 losing += link.node->oScore < -300;
+                if (c.hanging && (link.move.dest == 11 || link.move.dest == 3)) {
+                    EXPECT_GT(link.node->oScore, -300) << "queen to " << link.move.dest;
+                }
             }
             EXPECT_EQ(losing, static_cast<int>(c.children) - c.hanging);
             EXPECT_GT(tree->root->score, 300);
@@ -853,3 +865,4 @@ TEST_F(TreeEngineTest, RealEnginesScoreEveryChildFromItsSideToMove)
     }
     if (!ran) GTEST_SKIP() << "programs not installed: fairymax, fairy-stockfish, stockfish";
 }
+
