@@ -18,6 +18,7 @@
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
+#include "booktools/zlv_fixture.h"
 #include "common/testdata.h"
 #include "core/board/boardcore.h"
 #include "game/model/game.h"
@@ -158,6 +159,42 @@ TEST_F(DpaThreadTest, PolyglotBookWithinFromTo)
     // e6 at ply 4.  After e4 c5 and e4 e5 Nf3 the book has nothing.
     EXPECT_EQ(t->nodeList.size(), 9u);
     for (dpa::Node* n : t->nodeList) EXPECT_LE(n->ply, 4);
+    EXPECT_TRUE(t->verify(nullptr).empty());
+}
+
+// A ZLV book written by the sqlite3 shell: its active moves grow the tree
+// within from/to, an inactive move only where its position has book moves
+// of its own (a transposition into the book).
+TEST_F(DpaThreadTest, ZlvBookActiveMovesAndTranspositions)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite3);
+    const std::string book = folder.dir.file("lines.zlv.db3");
+    ASSERT_TRUE(zlvtest::makeBook(sqlite3, book,
+                                  {
+                                      {{}, "e2e4", 1, 5, 2, 1, ""},
+                                      {{}, "d2d4", 1, 3, 0, 0, ""},
+                                      {{}, "g1f3", 0, 9, 0, 0, ""},
+                                      {{}, "c2c4", 0, 9, 0, 0, ""},
+                                      {{"e2e4"}, "e7e5", 1, 1, 1, 4, ""},
+                                      {{"e2e4"}, "c7c5", 0, 4, 0, 1, ""},
+                                      {{"d2d4"}, "d7d5", 1, 5, 0, 0, ""},
+                                      {{"g1f3"}, "d7d5", 1, 5, 0, 0, ""},
+                                      {{"e2e4", "e7e5"}, "g1f3", 1, 5, 0, 0, ""},
+                                  }));
+    dpa::Tree* t = activate(0);
+    runJob({book}, 0, 2);
+    // e4, d4 and Nf3 (its position is in the book; c4's is not); e5, d5
+    // and d5; nothing at ply 2.
+    std::set<std::string> want;
+    for (const auto& line : std::vector<std::vector<std::string>>{
+             {}, {"e2e4"}, {"d2d4"}, {"g1f3"}, {"e2e4", "e7e5"}, {"d2d4", "d7d5"}, {"g1f3", "d7d5"}}) {
+        std::istringstream fen(zlvtest::boardAfter(line)->getFen(false, false));
+        std::string placement, side;
+        fen >> placement >> side;
+        want.insert(placement + " " + side);
+    }
+    EXPECT_EQ(positions(t), want);
+    EXPECT_EQ(t->nodeList.size(), want.size());
     EXPECT_TRUE(t->verify(nullptr).empty());
 }
 
