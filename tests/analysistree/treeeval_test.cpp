@@ -795,7 +795,9 @@ TEST_F(TreeEngineTest, AnEngineSearchingPastItsDepthIsStoppedThere)
 TEST_F(TreeEngineTest, RealEnginesScoreEveryChildFromItsSideToMove)
 {
     using namespace quorvel;
-    const char* const queenUp = "4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1";
+    // Pawns beside the queen: with kings and a queen alone Stockfish's hash
+    // has been seen to score a queen's side as drawn.
+    const char* const queenUp = "4k3/4p3/8/8/8/8/3QP3/4K3 w - - 0 1";
     const char* const rookUp960 = "rk6/pppppppp/8/8/8/8/PPPPPPPP/RK5R w KQq - 0 1";
     struct Case {
         const char* name;
@@ -806,13 +808,13 @@ TEST_F(TreeEngineTest, RealEnginesScoreEveryChildFromItsSideToMove)
         unsigned children;
         int hanging;   // children that leave the extra piece to be taken
     } cases[] = {
-        {"qvgtree-fairymax", "fairymax", Protocol::wb, queenUp, ChessVariant::standard, 26, 2},
-        {"qvgtree-fsf", "fairy-stockfish", Protocol::uci, queenUp, ChessVariant::standard, 26, 2},
+        {"qvgtree-fairymax", "fairymax", Protocol::wb, queenUp, ChessVariant::standard, 23, 3},
+        {"qvgtree-fsf", "fairy-stockfish", Protocol::uci, queenUp, ChessVariant::standard, 23, 3},
         {"qvgtree-sf960", "stockfish", Protocol::uci, rookUp960, ChessVariant::chess960, 24, 0},
         // Set to show three lines: each child is scored by its best one
-        // (after Qd7+ or Qd8+ the king takes the queen; the other king
-        // moves leave it a queen down).
-        {"qvgtree-sf3pv", "stockfish", Protocol::uci, queenUp, ChessVariant::standard, 26, 2},
+        // (after Qd6, Qd7+ or Qd8+ the queen is taken; the other moves
+        // leave Black a queen down).
+        {"qvgtree-sf3pv", "stockfish", Protocol::uci, queenUp, ChessVariant::standard, 23, 3},
         {"qvgtree-fsf960", "fairy-stockfish", Protocol::uci, rookUp960, ChessVariant::chess960, 24, 0},
     };
     int ran = 0;
@@ -850,7 +852,7 @@ TEST_F(TreeEngineTest, RealEnginesScoreEveryChildFromItsSideToMove)
             for (const auto& link : tree->root->children) {
                 EXPECT_NE(link.node->oScore, dpa::ScoreNull);
                 losing += link.node->oScore < -300;
-                if (c.hanging && (link.move.dest == 11 || link.move.dest == 3)) {
+                if (c.hanging && (link.move.dest == 3 || link.move.dest == 11 || link.move.dest == 19)) {
                     EXPECT_GT(link.node->oScore, -300) << "queen to " << link.move.dest;
                 }
             }
