@@ -85,15 +85,20 @@ bool VkaAnalyser::applyStopRule()
     // Mode 2 with an engine that never reaches the depth still ends.
     if (mode == 2 && clockSeconds > 2 * wantSeconds + 5) stopNow = true;
     if (!stopNow) return false;
-    sendStop();
+    sendStop(mode);
     return true;
 }
 
-void VkaAnalyser::sendStop()
+void VkaAnalyser::sendStop(int timerMode)
 {
     if (stopSent.exchange(true)) return;
     stopSentMs = searchMs();
-    if (quorvel::Engine* engine = getAnalysingEngine()) engine->stop();
+    quorvel::Engine* engine = getAnalysingEngine();
+    if (!engine) return;
+    // A search to a depth or for a time is asked for its move now: a
+    // WinBoard engine told to stop ("force") drops such a search unanswered.
+    if (timerMode == 0 || timerMode == 1) engine->moveNow();
+    else engine->stop();
 }
 
 bool VkaAnalyser::watchdog(int64_t silenceLimitMs, int64_t stopAnswerMs)
@@ -105,7 +110,7 @@ bool VkaAnalyser::watchdog(int64_t silenceLimitMs, int64_t stopAnswerMs)
     const int mode = t->record->timerMode;
     const int64_t moveMs = static_cast<int64_t>(t->record->moveTime) * 1000;
     const bool over = mode == 0 ? now - lastLineMs > silenceLimitMs : now > 2 * moveMs + 5000;
-    if (over) sendStop();
+    if (over) sendStop(mode);
     return false;
 }
 

@@ -56,7 +56,7 @@ public:
 
 private:
     std::atomic<bool> claimed{false};
-    void sendStop();
+    void sendStop(int timerMode);
     // The engine's latest line of its best move.
     quorvel::EngineScore bestLine() const;
 

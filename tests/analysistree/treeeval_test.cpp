@@ -787,6 +787,36 @@ TEST_F(TreeEngineTest, AnEngineSearchingPastItsDepthIsStoppedThere)
     }
 }
 
+// GNU Chess (WinBoard) takes no "sd" and searches on its own clock: past
+// the depth it is asked for its move ("?"), which it gives; told "force"
+// it would drop the search unanswered.
+TEST_F(TreeEngineTest, AWinBoardEngineSearchingPastItsDepthIsAskedForItsMove)
+{
+    using namespace quorvel;
+    const std::string path = qvgtest::findProgram("gnuchess");
+    if (path.empty()) GTEST_SKIP() << "program not installed: gnuchess";
+    if (!configMng.get("qvgtree-gnuchess")) {
+        auto config = new Config;
+        config->name = config->fullName = "qvgtree-gnuchess";
+        config->protocol = Protocol::wb;
+        config->command = path;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    record->timerMode = 0;
+    record->depth = 3;
+    grow("", 1, "qvgtree-gnuchess", 2);
+    ASSERT_TRUE(evaluate(120000));
+    EXPECT_EQ(tree->state, 4);
+    EXPECT_EQ(tree->engineFailure(), "");
+    EXPECT_EQ(scoredChildren(), 20);
+    auto nodes = lockNodes();
+    for (const auto& link : tree->root->children) {
+        EXPECT_GT(link.node->depth, 3);
+        EXPECT_LT(std::abs(link.node->oScore), 300);
+    }
+}
+
 // Real engines of both protocols on a side a piece or more down, each child
 // scored from its own side to move: fairymax (WinBoard, set up by edit
 // mode), fairy-stockfish (UCI), and Stockfish and fairy-stockfish on a
