@@ -8,8 +8,10 @@
 #include "analysistree/tree/treerecord.h"
 #include "core/report/report.h"
 #include "core/score/enginescore.h"
+#include "engine/config/config.h"
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
+#include "game/base/timecontroller.h"
 #include "game/model/game.h"
 
 namespace dpa {
@@ -85,11 +87,11 @@ bool VkaAnalyser::applyStopRule()
     // Mode 2 with an engine that never reaches the depth still ends.
     if (mode == 2 && clockSeconds > 2 * wantSeconds + 5) stopNow = true;
     if (!stopNow) return false;
-    sendStop(mode);
+    sendStop();
     return true;
 }
 
-void VkaAnalyser::sendStop(int timerMode)
+void VkaAnalyser::sendStop()
 {
     if (stopSent.exchange(true)) return;
     stopSentMs = searchMs();
@@ -97,7 +99,7 @@ void VkaAnalyser::sendStop(int timerMode)
     if (!engine) return;
     // A search to a depth or for a time is asked for its move now: a
     // WinBoard engine told to stop ("force") drops such a search unanswered.
-    if (timerMode == 0 || timerMode == 1) engine->moveNow();
+    if (timedSearch) engine->moveNow();
     else engine->stop();
 }
 
@@ -108,9 +110,10 @@ bool VkaAnalyser::watchdog(int64_t silenceLimitMs, int64_t stopAnswerMs)
     const int64_t now = searchMs();
     if (stopSent) return now - stopSentMs > stopAnswerMs;
     const int mode = t->record->timerMode;
+    const double moveSeconds = static_cast<int>(t->record->moveTime);
     const int64_t moveMs = static_cast<int64_t>(t->record->moveTime) * 1000;
     const bool over = mode == 0 ? now - lastLineMs > silenceLimitMs : now > 2 * moveMs + 5000;
-    if (over) sendStop(mode);
+    if (over) sendStop();
     return false;
 }
 
@@ -119,7 +122,19 @@ bool VkaAnalyser::compute(const quorvel::BoardCore* board, Tree* t, Node* n)
     tree = t;
     node = n;
     nodeKey = n->hashKey;
-    setTimer(t->timeControl());
+    quorvel::TimeControllerRecord timeControl = t->timeControl();
+    const int mode = t->record->timerMode;
+    const double moveSeconds = static_cast<int>(t->record->moveTime);
+    quorvel::Engine* engine = getAnalysingEngine();
+    if ((mode == 2 || mode == 3) && engine && engine->getConfig().protocol == quorvel::Protocol::wb) {
+        // A WinBoard engine leaves analysis without a move: it searches
+        // for its time instead (depth and time: as long as the stop rule
+        // waits at most) and is asked for its move when the rule holds.
+        const double seconds = mode == 3 ? moveSeconds : 2 * moveSeconds + 5;
+        timeControl.timeController.setup(quorvel::TimeControlMode::movetime, 0, seconds, 0, 0.5);
+    }
+    timedSearch = timeControl.timeController.mode != quorvel::TimeControlMode::infinite;
+    setTimer(timeControl);
     if (evaluationCount != 0) {
         measure_elapse_end();
         idleMs += static_cast<uint64_t>(lastElapsed);

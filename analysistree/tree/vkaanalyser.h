@@ -56,11 +56,12 @@ public:
 
 private:
     std::atomic<bool> claimed{false};
-    void sendStop(int timerMode);
+    void sendStop();
     // The engine's latest line of its best move.
     quorvel::EngineScore bestLine() const;
 
     std::atomic<bool> stopSent{false};
+    std::atomic<bool> timedSearch{false};   // "go" with a depth or time, not analysis
     std::atomic<int64_t> lastLineMs{0};   // searchMs() at the engine's last line
     std::atomic<int64_t> stopSentMs{0};
 };

@@ -898,3 +898,43 @@ TEST_F(TreeEngineTest, RealEnginesScoreEveryChildFromItsSideToMove)
     if (!ran) GTEST_SKIP() << "programs not installed: fairymax, fairy-stockfish, stockfish";
 }
 
+
+// WinBoard engines in the timer modes that stop by the rule: each search
+// is a timed one asked for its move when the rule holds (an engine leaving
+// analysis gives no move), so every child is scored.
+TEST_F(TreeEngineTest, WinBoardEnginesScoreInEveryTimerMode)
+{
+    using namespace quorvel;
+    struct Case {
+        const char* program;
+        int mode;
+    } cases[] = {{"fairymax", 1}, {"fairymax", 2}, {"fairymax", 3}, {"gnuchess", 3}};
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " mode " + std::to_string(c.mode));
+        const std::string path = qvgtest::findProgram(c.program);
+        if (path.empty()) continue;
+        const std::string name = std::string("qvgtree-wb-") + c.program;
+        if (!configMng.get(name)) {
+            auto config = new Config;
+            config->name = config->fullName = name;
+            config->protocol = Protocol::wb;
+            config->command = path;
+            config->detailsPending = false;
+            ASSERT_TRUE(configMng.insert(config, true));
+        }
+        record->timerMode = c.mode;
+        record->depth = 4;
+        record->moveTime = 1;
+        grow("", 1, name, 2);
+        ASSERT_TRUE(evaluate(120000));
+        EXPECT_EQ(tree->state, 4);
+        EXPECT_EQ(tree->engineFailure(), "");
+        EXPECT_EQ(scoredChildren(), 20);
+        tree->stop();
+        analyserMng.removeAllAnalysers(Analyser::analysisTree);
+        tree.reset();
+        ++ran;
+    }
+    if (!ran) GTEST_SKIP() << "programs not installed: fairymax, gnuchess";
+}
