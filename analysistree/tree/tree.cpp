@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <memory>
 #include <unordered_set>
 
 #if defined(__linux__)
@@ -753,10 +754,24 @@ int Tree::expandByBoard(quorvel::BoardCore* board, int fromPly, int toPly, bool 
     if (!board || toPly < fromPly || !running) return 0;
     std::vector<quorvel::Hist> hist;
     uint64_t finalKey;
+    std::string startFen;
     {
         std::lock_guard<std::mutex> b(board->dataMutex);
         hist = board->histList;
         finalKey = board->hashKey;
+        startFen = board->startFen;
+    }
+    // A game read with side lines holds them in its history too, each after
+    // the move it replaces: the game's own line is the main line alone.
+    const auto sideLine = [](const quorvel::Hist& h) { return h.vr.level != 0; };
+    if (std::any_of(hist.begin(), hist.end(), sideLine)) {
+        const bool endsInSideLine = sideLine(hist.back());
+        hist.erase(std::remove_if(hist.begin(), hist.end(), sideLine), hist.end());
+        if (endsInSideLine) {
+            std::unique_ptr<quorvel::BoardCore> mainLine(quorvel::createBoard(board->variant));
+            mainLine->newGame(startFen, hist, false);
+            finalKey = mainLine->hashKey;
+        }
     }
     const int count = static_cast<int>(hist.size());
     if (fromPly < 0) fromPly = 0;

@@ -1,14 +1,17 @@
 #include "analysistree/tree/vkaanalyser.h"
 
 #include <chrono>
+#include <vector>
 
 #include "analysistree/tree/node.h"
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treerecord.h"
 #include "core/report/report.h"
 #include "core/score/enginescore.h"
+#include "engine/config/config.h"
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
+#include "game/base/timecontroller.h"
 #include "game/model/game.h"
 
 namespace dpa {
@@ -68,7 +71,7 @@ bool VkaAnalyser::applyStopRule()
         wantSeconds = t->record->moveTime;
     }
     if (!getGame() || stopSent || !computing) return false;
-    if (mode != 2 && mode != 3) return false;
+    if (mode != 0 && mode != 2 && mode != 3) return false;
     quorvel::CompPlayer* player = getAnalysingPlayer();
     if (!player) return false;
     const quorvel::EngineScore line = player->getEngineScore(0, -1);
@@ -77,7 +80,10 @@ bool VkaAnalyser::applyStopRule()
     const int64_t clockSeconds = searchMs() / 1000;
     const bool deep = line.depth > wantDepth;
     const bool late = seconds > wantSeconds || clockSeconds > wantSeconds;
-    bool stopNow = mode == 3 ? (deep || late) : (deep && late);
+    // Depth only: an engine that searches on past the depth it was given
+    // (one that ignores the limit and keeps talking) is stopped there; its
+    // result is as deep as asked.
+    bool stopNow = mode == 0 ? deep : mode == 3 ? (deep || late) : (deep && late);
     // Mode 2 with an engine that never reaches the depth still ends.
     if (mode == 2 && clockSeconds > 2 * wantSeconds + 5) stopNow = true;
     if (!stopNow) return false;
@@ -89,7 +95,12 @@ void VkaAnalyser::sendStop()
 {
     if (stopSent.exchange(true)) return;
     stopSentMs = searchMs();
-    if (quorvel::Engine* engine = getAnalysingEngine()) engine->stop();
+    quorvel::Engine* engine = getAnalysingEngine();
+    if (!engine) return;
+    // A search to a depth or for a time is asked for its move now: a
+    // WinBoard engine told to stop ("force") drops such a search unanswered.
+    if (timedSearch) engine->moveNow();
+    else engine->stop();
 }
 
 bool VkaAnalyser::watchdog(int64_t silenceLimitMs, int64_t stopAnswerMs)
@@ -99,6 +110,7 @@ bool VkaAnalyser::watchdog(int64_t silenceLimitMs, int64_t stopAnswerMs)
     const int64_t now = searchMs();
     if (stopSent) return now - stopSentMs > stopAnswerMs;
     const int mode = t->record->timerMode;
+    const double moveSeconds = static_cast<int>(t->record->moveTime);
     const int64_t moveMs = static_cast<int64_t>(t->record->moveTime) * 1000;
     const bool over = mode == 0 ? now - lastLineMs > silenceLimitMs : now > 2 * moveMs + 5000;
     if (over) sendStop();
@@ -110,7 +122,19 @@ bool VkaAnalyser::compute(const quorvel::BoardCore* board, Tree* t, Node* n)
     tree = t;
     node = n;
     nodeKey = n->hashKey;
-    setTimer(t->timeControl());
+    quorvel::TimeControllerRecord timeControl = t->timeControl();
+    const int mode = t->record->timerMode;
+    const double moveSeconds = static_cast<int>(t->record->moveTime);
+    quorvel::Engine* engine = getAnalysingEngine();
+    if ((mode == 2 || mode == 3) && engine && engine->getConfig().protocol == quorvel::Protocol::wb) {
+        // A WinBoard engine leaves analysis without a move: it searches
+        // for its time instead (depth and time: as long as the stop rule
+        // waits at most) and is asked for its move when the rule holds.
+        const double seconds = mode == 3 ? moveSeconds : 2 * moveSeconds + 5;
+        timeControl.timeController.setup(quorvel::TimeControlMode::movetime, 0, seconds, 0, 0.5);
+    }
+    timedSearch = timeControl.timeController.mode != quorvel::TimeControlMode::infinite;
+    setTimer(timeControl);
     if (evaluationCount != 0) {
         measure_elapse_end();
         idleMs += static_cast<uint64_t>(lastElapsed);
@@ -127,6 +151,20 @@ bool VkaAnalyser::compute(const quorvel::BoardCore* board, Tree* t, Node* n)
     return started;
 }
 
+quorvel::EngineScore VkaAnalyser::bestLine() const
+{
+    quorvel::CompPlayer* player = getAnalysingPlayer();
+    if (!player) return quorvel::EngineScore();
+    // An engine set to show several lines sends its best line first at each
+    // depth and its weaker ones after it: the newest line is then not the
+    // position's score.
+    const std::vector<quorvel::EngineScore> lines = player->getEngineScoreList(-1);
+    for (const quorvel::EngineScore& line : lines) {
+        if (line.multiPv <= 1) return line;
+    }
+    return lines.empty() ? quorvel::EngineScore() : lines.front();
+}
+
 void VkaAnalyser::extractComputingScore()
 {
     std::lock_guard<std::mutex> use(treeUse);
@@ -137,8 +175,7 @@ void VkaAnalyser::extractComputingScore()
         release();
         return;
     }
-    quorvel::CompPlayer* player = getAnalysingPlayer();
-    const quorvel::EngineScore score = player ? player->getEngineScore(0, -1) : quorvel::EngineScore();
+    const quorvel::EngineScore score = bestLine();
     bool stored = false;
     bool current = false;
     {

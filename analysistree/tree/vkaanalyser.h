@@ -8,6 +8,10 @@
 
 #include "engine/analysers/analyser.h"
 
+namespace quorvel {
+class EngineScore;
+}
+
 namespace dpa {
 
 class Node;
@@ -53,8 +57,11 @@ public:
 private:
     std::atomic<bool> claimed{false};
     void sendStop();
+    // The engine's latest line of its best move.
+    quorvel::EngineScore bestLine() const;
 
     std::atomic<bool> stopSent{false};
+    std::atomic<bool> timedSearch{false};   // "go" with a depth or time, not analysis
     std::atomic<int64_t> lastLineMs{0};   // searchMs() at the engine's last line
     std::atomic<int64_t> stopSentMs{0};
 };

@@ -4,6 +4,7 @@
 // positions without legal moves and a busy pool stopped and resumed.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -206,6 +207,8 @@ TEST_F(TreeEngineTest, FakeEngineAnswers)
         {"mated in 5", "info depth 30 score mate -5 nodes 10 time 5\nbestmove e7e5\n", -99995, 0, 0, 0},
         {"mate 0", "info depth 1 score mate 0\nbestmove e7e5\n", -100000, 0, 0, 0},
         {"delayed", "info depth 3 score cp -7 nodes 10 time 5\n@delay 0.2\nbestmove e7e5\n", -7, 0, 0, 0},
+        // Several lines a depth, the best first: the score is the best line's.
+        {"multipv", "info depth 5 multipv 1 score cp 12\ninfo depth 5 multipv 2 score cp 500\nbestmove e7e5\n", 12, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -739,4 +742,199 @@ int main(int argc, char** argv)
     quorvel::analyserMng.shutdown();
     gameMng.shutdown();
     return result;
+}
+
+// Depth only, with an engine that ignores the depth it is given and reports
+// ever deeper searches until told to stop (five minutes of them): each node
+// is stopped once its engine reports past the depth, and the run ends.
+TEST_F(TreeEngineTest, AnEngineSearchingPastItsDepthIsStoppedThere)
+{
+    const std::string script = folder.dir.file("talker.sh");
+    writeFile(script,
+              "#!/bin/sh\n"
+              "talker=\n"
+              "while IFS= read -r line; do\n"
+              "  case \"$line\" in\n"
+              "    uci) echo 'id name talker'; echo uciok ;;\n"
+              "    isready) echo readyok ;;\n"
+              "    go*) ( d=1; while [ $d -le 3000 ]; do echo \"info depth $d score cp 9\"; d=$((d+1)); sleep 0.1; done ) &\n"
+              "         talker=$! ;;\n"
+              "    stop) if [ -n \"$talker\" ]; then kill $talker; wait $talker; talker=; echo 'bestmove e7e5'; fi ;;\n"
+              "    quit) [ -n \"$talker\" ] && kill $talker; exit 0 ;;\n"
+              "  esac\n"
+              "done\n");
+    ASSERT_EQ(std::system(("chmod +x " + script).c_str()), 0);
+    using namespace quorvel;
+    if (Config* old = configMng.get("qvgtree-talker")) old->command = script;
+    else {
+        auto config = new Config;
+        config->name = config->fullName = "qvgtree-talker";
+        config->protocol = Protocol::uci;
+        config->command = script;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    record->timerMode = 0;
+    record->depth = 5;
+    grow("", 1, "qvgtree-talker", 4);
+    ASSERT_TRUE(evaluate(120000));
+    EXPECT_EQ(tree->state, 4);
+    EXPECT_EQ(tree->engineFailure(), "");
+    auto nodes = lockNodes();
+    for (const auto& link : tree->root->children) {
+        EXPECT_EQ(link.node->oScore, 9);
+        EXPECT_GT(link.node->depth, 5);
+    }
+}
+
+// GNU Chess (WinBoard) takes no "sd" and searches on its own clock: past
+// the depth it is asked for its move ("?"), which it gives; told "force"
+// it would drop the search unanswered.
+TEST_F(TreeEngineTest, AWinBoardEngineSearchingPastItsDepthIsAskedForItsMove)
+{
+    using namespace quorvel;
+    const std::string path = qvgtest::findProgram("gnuchess");
+    if (path.empty()) GTEST_SKIP() << "program not installed: gnuchess";
+    if (!configMng.get("qvgtree-gnuchess")) {
+        auto config = new Config;
+        config->name = config->fullName = "qvgtree-gnuchess";
+        config->protocol = Protocol::wb;
+        config->command = path;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    record->timerMode = 0;
+    record->depth = 3;
+    grow("", 1, "qvgtree-gnuchess", 2);
+    ASSERT_TRUE(evaluate(120000));
+    EXPECT_EQ(tree->state, 4);
+    EXPECT_EQ(tree->engineFailure(), "");
+    EXPECT_EQ(scoredChildren(), 20);
+    auto nodes = lockNodes();
+    for (const auto& link : tree->root->children) {
+        EXPECT_GT(link.node->depth, 3);
+        EXPECT_LT(std::abs(link.node->oScore), 300);
+    }
+}
+
+// Real engines of both protocols on a side a piece or more down, each child
+// scored from its own side to move: fairymax (WinBoard, set up by edit
+// mode), fairy-stockfish (UCI), and Stockfish and fairy-stockfish on a
+// Chess960 tree whose castling children (the king taking its rook) they are
+// told of as Chess960 engines.
+TEST_F(TreeEngineTest, RealEnginesScoreEveryChildFromItsSideToMove)
+{
+    using namespace quorvel;
+    // Pawns beside the queen: with kings and a queen alone Stockfish's hash
+    // has been seen to score a queen's side as drawn.
+    const char* const queenUp = "4k3/4p3/8/8/8/8/3QP3/4K3 w - - 0 1";
+    const char* const rookUp960 = "rk6/pppppppp/8/8/8/8/PPPPPPPP/RK5R w KQq - 0 1";
+    struct Case {
+        const char* name;
+        const char* program;
+        Protocol protocol;
+        const char* fen;
+        ChessVariant variant;
+        unsigned children;
+        int hanging;   // children that leave the extra piece to be taken
+    } cases[] = {
+        {"qvgtree-fairymax", "fairymax", Protocol::wb, queenUp, ChessVariant::standard, 23, 3},
+        {"qvgtree-fsf", "fairy-stockfish", Protocol::uci, queenUp, ChessVariant::standard, 23, 3},
+        {"qvgtree-sf960", "stockfish", Protocol::uci, rookUp960, ChessVariant::chess960, 24, 0},
+        // Set to show three lines: each child is scored by its best one
+        // (after Qd6, Qd7+ or Qd8+ the queen is taken; the other moves
+        // leave Black a queen down).
+        {"qvgtree-sf3pv", "stockfish", Protocol::uci, queenUp, ChessVariant::standard, 23, 3},
+        {"qvgtree-fsf960", "fairy-stockfish", Protocol::uci, rookUp960, ChessVariant::chess960, 24, 0},
+    };
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = qvgtest::findProgram(c.program);
+        if (path.empty()) continue;
+        if (!configMng.get(c.name)) {
+            auto config = new Config;
+            config->name = config->fullName = c.name;
+            config->protocol = c.protocol;
+            config->command = path;
+            config->detailsPending = false;
+            if (c.protocol == Protocol::uci) {
+                Option chess960(OptionType::check, "UCI_Chess960");
+                chess960.setDefaultValue(false);
+                Option lines(OptionType::spin, "MultiPV");
+                lines.setDefaultValue(1, 1, 500);
+                lines.setValue(std::string(c.name) == "qvgtree-sf3pv" ? 3 : 1);
+                config->optionList = {chess960, lines};
+            }
+            ASSERT_TRUE(configMng.insert(config, true));
+        }
+        record->timerMode = 0;
+        record->depth = 4;
+        record->variant = c.variant;
+        grow(c.fen, 1, c.name, 2);
+        ASSERT_TRUE(evaluate(120000));
+        EXPECT_EQ(tree->state, 4);
+        EXPECT_EQ(tree->engineFailure(), "");
+        {
+            auto nodes = lockNodes();
+            ASSERT_EQ(tree->root->children.size(), c.children);
+            int losing = 0;
+            for (const auto& link : tree->root->children) {
+                EXPECT_NE(link.node->oScore, dpa::ScoreNull);
+                losing += link.node->oScore < -300;
+                if (c.hanging && (link.move.dest == 3 || link.move.dest == 11 || link.move.dest == 19)) {
+                    EXPECT_GT(link.node->oScore, -300) << "queen to " << link.move.dest;
+                }
+            }
+            EXPECT_EQ(losing, static_cast<int>(c.children) - c.hanging);
+            EXPECT_GT(tree->root->score, 300);
+        }
+        EXPECT_TRUE(tree->verify(nullptr).empty());
+        tree->stop();
+        analyserMng.removeAllAnalysers(Analyser::analysisTree);
+        tree.reset();
+        ++ran;
+    }
+    if (!ran) GTEST_SKIP() << "programs not installed: fairymax, fairy-stockfish, stockfish";
+}
+
+
+// WinBoard engines in the timer modes that stop by the rule: each search
+// is a timed one asked for its move when the rule holds (an engine leaving
+// analysis gives no move), so every child is scored.
+TEST_F(TreeEngineTest, WinBoardEnginesScoreInEveryTimerMode)
+{
+    using namespace quorvel;
+    struct Case {
+        const char* program;
+        int mode;
+    } cases[] = {{"fairymax", 1}, {"fairymax", 2}, {"fairymax", 3}, {"gnuchess", 3}};
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " mode " + std::to_string(c.mode));
+        const std::string path = qvgtest::findProgram(c.program);
+        if (path.empty()) continue;
+        const std::string name = std::string("qvgtree-wb-") + c.program;
+        if (!configMng.get(name)) {
+            auto config = new Config;
+            config->name = config->fullName = name;
+            config->protocol = Protocol::wb;
+            config->command = path;
+            config->detailsPending = false;
+            ASSERT_TRUE(configMng.insert(config, true));
+        }
+        record->timerMode = c.mode;
+        record->depth = 4;
+        record->moveTime = 1;
+        grow("", 1, name, 2);
+        ASSERT_TRUE(evaluate(120000));
+        EXPECT_EQ(tree->state, 4);
+        EXPECT_EQ(tree->engineFailure(), "");
+        EXPECT_EQ(scoredChildren(), 20);
+        tree->stop();
+        analyserMng.removeAllAnalysers(Analyser::analysisTree);
+        tree.reset();
+        ++ran;
+    }
+    if (!ran) GTEST_SKIP() << "programs not installed: fairymax, gnuchess";
 }
