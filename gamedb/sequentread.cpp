@@ -11,20 +11,6 @@
 
 namespace kelbo {
 
-namespace {
-
-// Indexes of the main line's moves in a parsed move list, oldest first.
-std::vector<int> mainLineOf(const std::vector<quorvel::Hist>& moves)
-{
-    int last = -1;
-    for (int i = 0; i < static_cast<int>(moves.size()); ++i) {
-        if (moves[static_cast<size_t>(i)].vr.level == 0) last = i;
-    }
-    return quorvel::historyLineOf(moves, last);
-}
-
-}  // namespace
-
 SequentRead::~SequentRead()
 {
     delete board;
@@ -136,7 +122,7 @@ bool SequentRead::getNextGame()
         board->newGame(fen == tags.end() ? std::string() : fen->second);
         // The list holds the side lines too, between the main line's moves:
         // the game is its main line.
-        for (int i : mainLineOf(moves)) {
+        for (int i : quorvel::historyMainLine(moves)) {
             const quorvel::Hist& h = moves[static_cast<size_t>(i)];
             if (!board->_quickCheckMake(h.move.from, h.move.dest, h.move.promotion, true)) break;
         }

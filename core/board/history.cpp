@@ -50,6 +50,15 @@ std::vector<int> historyLineOf(const std::vector<Hist>& histList, int i)
     return line;
 }
 
+std::vector<int> historyMainLine(const std::vector<Hist>& histList)
+{
+    std::vector<int> line;
+    for (size_t i = 0; i < histList.size(); ++i) {
+        if (histList[i].vr.level == 0) line.push_back(static_cast<int>(i));
+    }
+    return line;
+}
+
 bool historyIsMainLineUpTo(const std::vector<Hist>& histList, int i)
 {
     const int last = std::min(i, static_cast<int>(histList.size()) - 1);

@@ -18,6 +18,7 @@
 #include "app/dialogs/windowservices.h"
 #include "board/scene/scene.h"
 #include "core/board/boardcore.h"
+#include "core/board/historyline.h"
 #include "core/board/lockedreads.h"
 #include "game/model/game.h"
 #include "panels/boardview/boardviewpicturesource.h"
@@ -240,11 +241,8 @@ std::vector<int> CreateAnimatedGifDlg::previewMoves() const
     Scene* scene = ui.boardWidget->scene();
     quorvel::Game* game = scene ? scene->getGame() : nullptr;
     std::vector<int> records;
-    quorvel::withBoardLocked(game ? game->getBoard() : nullptr, [&records](const quorvel::BoardCore& b) {
-        for (size_t i = 0; i < b.histList.size(); ++i) {
-            if (b.histList[i].vr.isMainLine()) records.push_back(static_cast<int>(i));
-        }
-    });
+    quorvel::withBoardLocked(game ? game->getBoard() : nullptr,
+                             [&records](const quorvel::BoardCore& b) { records = quorvel::historyMainLine(b.histList); });
     return records;
 }
 

@@ -31,22 +31,12 @@ int plyCountOf(const BoardCore* b)
     return static_cast<int>(b->histList.size());
 }
 
-// Indexes into b's history of its main line, oldest first: side lines are
-// stored between its records.
+// Indexes into b's history of its main line, oldest first.
 std::vector<int> mainLineOf(const BoardCore* b)
 {
-    std::vector<int> line;
-    if (!b) return line;
+    if (!b) return {};
     std::lock_guard<std::mutex> guard(b->dataMutex);
-    int last = -1;
-    for (int i = 0; i < static_cast<int>(b->histList.size()); ++i) {
-        if (b->histList[static_cast<size_t>(i)].vr.level == 0) last = i;
-    }
-    if (historyIsMainLineUpTo(b->histList, last)) {
-        for (int i = 0; i <= last; ++i) line.push_back(i);
-        return line;
-    }
-    return historyLineOf(b->histList, last);
+    return historyMainLine(b->histList);
 }
 
 // A copy of source (in target when it fits) holding only the records at
