@@ -461,8 +461,15 @@ void BookOL::parseReply_lichess(Record& record, const QString& text)
             auto distance = [](int d, int base) { return d == 0 ? 0 : d > 0 ? base - d : -base - d; };
             const QJsonValue dtm = obj.value(QStringLiteral("dtm"));
             const QJsonValue dtz = obj.value(QStringLiteral("dtz"));
+            // The service's distances ignore the fifty-move rule; its category
+            // does not: a cursed win or blessed loss is a draw in a game, and
+            // read from its distance it would adjudicate one as won or lost.
+            const QString category = obj.value(QStringLiteral("category")).toString();
             int& v = bm.hist.move.value;
-            if (!dtm.isUndefined() && !dtm.isNull()) {
+            if (category == QLatin1String("cursed-win") || category == QLatin1String("blessed-loss") ||
+                category == QLatin1String("draw")) {
+                v = 0;
+            } else if (!dtm.isUndefined() && !dtm.isNull()) {
                 v = distance(dtm.toInt(), 30000);
             } else if (!dtz.isUndefined() && !dtz.isNull()) {
                 v = distance(dtz.toInt(), 20000);

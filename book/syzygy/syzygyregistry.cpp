@@ -163,13 +163,10 @@ int pieceCount(const std::string& name)
     return n;
 }
 
-SyzygyInfo tbInitLocked(const std::string& name)
+// The piece counts of a table name (counts[side][type], kings left out) and
+// its number of pieces, kings included.
+int tableCounts(const std::string& name, int counts[2][6])
 {
-    SyzygyInfo info;
-    info.name = name;
-    if (!testFile(info, kWdl)) return info;
-
-    int counts[2][6] = {};
     int total = 0, side = 0;
     for (char c : name) {
         int type = 0;
@@ -186,6 +183,17 @@ SyzygyInfo tbInitLocked(const std::string& name)
         ++total;
         if (type != KING) counts[side][type]++;
     }
+    return total;
+}
+
+SyzygyInfo tbInitLocked(const std::string& name)
+{
+    SyzygyInfo info;
+    info.name = name;
+    if (!testFile(info, kWdl)) return info;
+
+    int counts[2][6] = {};
+    const int total = tableCounts(name, counts);
     if (total > kMaxPieces || total < 2) return info;
     int swapped[2][6];
     for (int t = 0; t < 6; ++t) {
@@ -255,6 +263,24 @@ void initTbLocked(const std::string& name)
     SyzygyInfo info = tbInitLocked(name);
     syzygyInfoVec.push_back(info);
     syzygyAllVec.push_back(info);
+}
+
+// A file whose checksum failed answers no more probes: its table would give
+// wrong results. Probes are held off by the caller's lock; the mapping stays
+// until the table is registered again (a new download) or released.
+void refuseDamagedFile(const std::string& name, int type)
+{
+    int counts[2][6] = {};
+    if (tableCounts(name, counts) < 2 || !pieceEntries || !pawnEntries) return;
+    int swapped[2][6];
+    for (int t = 0; t < 6; ++t) {
+        swapped[0][t] = counts[1][t];
+        swapped[1][t] = counts[0][t];
+    }
+    BaseEntry* be = findEntry(materialKey(counts), materialKey(swapped), counts[0][PAWN] + counts[1][PAWN] > 0);
+    if (!be) return;
+    be->broken[type].store(true, std::memory_order_relaxed);
+    be->ready[type].store(false, std::memory_order_release);
 }
 
 void resetProber()
@@ -380,10 +406,11 @@ void SyzygyTablebase::updateChecksum(const std::string& fileName, bool matched)
         shift = 16;
     else
         return;
-    std::unique_lock<std::shared_mutex> lock(syzygyRegistryMutex());
+    RegistryLock lock;
     for (SyzygyInfo& info : syzygyInfoVec) {
         if (info.name != name) continue;
         info.flags = (info.flags & ~(0xE << shift)) | ((matched ? 0x6 : 0xA) << shift);
+        if (!matched) refuseDamagedFile(name, shift == 0 ? kWdl : kDtz);
         return;
     }
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -277,6 +278,38 @@ TEST_F(OnlineBook, ExplorerAndTablebaseReplies)
     EXPECT_EQ(b->moves[0].hist.move.value, 19997);
     EXPECT_EQ(b->moves[1].hist.move.value, -19997);
     EXPECT_EQ(b->moves[2].hist.move.value, 0);
+}
+
+// A win the fifty-move rule spoils is a draw in a game: the service says so in
+// each move's category while its distances stay those of the bare tables.
+TEST_F(OnlineBook, TablebaseCategoriesSpoiledByTheFiftyMoveRuleScoreAsDraws)
+{
+    service.handler = [](const QString&) {
+        FakeService::Answer a;
+        a.body = R"({"category":"cursed-win","dtz":-104,"moves":[
+            {"uci":"b2c3","category":"blessed-loss","dtz":-103,"dtm":-40,"zeroing":false},
+            {"uci":"b2b3","category":"cursed-win","dtz":105,"dtm":41},
+            {"uci":"b2a3","category":"draw","dtz":0,"dtm":null},
+            {"uci":"a1a2","category":"loss","dtz":-9,"dtm":-15},
+            {"uci":"a1b1","category":"win","dtz":12,"dtm":null},
+            {"uci":"a1c1","dtz":-7}]})";
+        return a;
+    };
+    BookOL book(1);
+    auto board = boardAt("8/8/8/8/8/7k/1K6/R7 w - - 60 1");
+    auto a = std::make_shared<Answered>();
+    book.probe(board.get(), 2000, params(20, 0), recorder(a));
+    ASSERT_TRUE(waitFor([&] { return a->calls > 0; }, 3000));
+    const struct {
+        const char* move;
+        int value;
+    } expected[] = {{"b2c3", 0}, {"b2b3", 0}, {"b2a3", 0}, {"a1a2", -29985}, {"a1b1", 19988}, {"a1c1", -19993}};
+    ASSERT_EQ(a->moves.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].move);
+        EXPECT_EQ(coord(*board, a->moves[i].hist.move), expected[i].move);
+        EXPECT_EQ(a->moves[i].hist.move.value, expected[i].value);
+    }
 }
 
 TEST_F(OnlineBook, PlyLimitAndServiceChoice)

@@ -315,6 +315,47 @@ TEST_F(SyzygyRegistry, ChecksumsOfRealTables)
     }
 }
 
+// A file the census found damaged answers no more probes, so no game is
+// adjudicated from it; the other tables go on, and the file downloaded again
+// is used again.
+TEST_F(SyzygyRegistry, FileWithAFailedChecksumIsNoLongerProbed)
+{
+    QVG_REQUIRE_DATA("syzygy/KRvK.rtbw", krk);
+    const std::string dir = qvgtest::dataPath("syzygy");
+    for (const char* file : {"KRvK.rtbw", "KQvK.rtbw", "KQvK.rtbz"})
+        writeAll(tmp.file(file), readAll(dir + "/" + file));
+    const std::string good = readAll(dir + "/KRvK.rtbz");
+    std::string damaged = good;
+    damaged[damaged.size() / 2] ^= 0x40;
+    writeAll(tmp.file("KRvK.rtbz"), damaged);
+    TB::tb_init(tmp.path());
+
+    auto root = [](uint64_t heavy, bool rook) {
+        syzygytest::TestPos p;
+        p.white = (1ULL << 0) | heavy;
+        p.kings = (1ULL << 0) | (1ULL << 36);
+        p.black = 1ULL << 36;
+        (rook ? p.rooks : p.queens) = heavy;
+        unsigned results[257];
+        return TB::tb_probe_root_impl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns, 0,
+                                      0, true, results);
+    };
+    const unsigned krkWin = root(1ULL << 1, true), kqkWin = root(1ULL << 1, false);
+    ASSERT_NE(krkWin, TB_RESULT_FAILED);
+    ASSERT_NE(kqkWin, TB_RESULT_FAILED);
+
+    ASSERT_EQ(syzygyVerifyFile(tmp.file("KRvK.rtbz")), 0);
+    TB::updateChecksum("KRvK.rtbz", false);
+    TB::updateChecksum("KQvK.rtbz", true);
+    EXPECT_EQ(root(1ULL << 1, true), TB_RESULT_FAILED);
+    EXPECT_EQ(root(1ULL << 9, true), TB_RESULT_FAILED);
+    EXPECT_EQ(root(1ULL << 1, false), kqkWin);
+
+    writeAll(tmp.file("KRvK.rtbz"), good);
+    ASSERT_EQ(TB::tbInit("KRvK").flags, SyzygyWdlPresent | SyzygyDtzPresent);
+    EXPECT_EQ(root(1ULL << 1, true), krkWin);
+}
+
 // Hashing in pieces gives the value of hashing whole, for lengths around
 // the 240-byte steps and the 40-byte tail (a short last step reaches back
 // into the piece before) and for buffers of one step up to several; a read
