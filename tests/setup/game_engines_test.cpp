@@ -5,6 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "core/board/boardcore.h"
@@ -86,6 +90,57 @@ TEST_F(GameEnginesTest, EnginesOfBothProtocolsPlayATypedPositionToItsEnd)
         EXPECT_EQ(game->getBoard()->result.reason, quorvel::ReasonType::mate) << c.fen;
         EXPECT_EQ(game->getBoard()->getStartingFen(), c.fen);
     }
+    gameMng.removeAllGames();
+    EXPECT_TRUE(qvgtest::waitFor([] { return qvgtest::childProcesses() == 0; }, 10000));
+}
+
+// An engine in a folder whose name has blanks, that dies when asked for its
+// first move: the game ends, lost by that engine, and nothing is left running.
+TEST_F(GameEnginesTest, AnEngineThatDiesMidGameLosesItAndTheGameEnds)
+{
+    const std::string folder = dir.file("my engines");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string program = folder + "/dies on go.sh";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\n"
+                  "while read line; do\n"
+                  "  case \"$line\" in\n"
+                  "    uci) echo 'id name Dies On Go'; echo uciok ;;\n"
+                  "    isready) echo readyok ;;\n"
+                  "    go*) exit 3 ;;\n"
+                  "    quit) exit 0 ;;\n"
+                  "  esac\n"
+                  "done\n";
+    }
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    auto* dies = new quorvel::Config();
+    dies->name = dies->fullName = "Dies On Go";
+    dies->protocol = quorvel::Protocol::uci;
+    dies->command = program;
+    dies->workingFolder = folder;
+    dies->detailsPending = false;
+    ASSERT_TRUE(quorvel::configMng.insert(dies, true));
+    const std::string stockfish = named("Stockfish");
+    ASSERT_FALSE(stockfish.empty());
+
+    GameSetupDialog d(false, QString());
+    qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget")
+        ->setup("Dies On Go", QString(), QString(), QString(), Side::white);
+    qvgtest::formChild<PlayerSelectionWidget>(d, "m_blackWidget")
+        ->setup(QString::fromStdString(stockfish), QString(), QString(), QString(), Side::black);
+    qvgtest::formChild<QPushButton>(d, "okBtn")->click();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    quorvel::Game* game = d.createdGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getPlayer(Side::white)->getName(), "Dies On Go");
+    game->kickStart();
+    ASSERT_TRUE(qvgtest::waitFor([game] { return game->getState() == quorvel::GameState::pausing; }, 30000));
+    game->flipPause();
+    ASSERT_TRUE(qvgtest::waitFor([game] { return game->isGameOver(); }, 60000));
+    EXPECT_EQ(game->getBoard()->result.result, quorvel::ResultType::loss);
+    EXPECT_EQ(game->getBoard()->result.reason, quorvel::ReasonType::crash);
+    EXPECT_TRUE(game->getBoard()->histList.empty());
     gameMng.removeAllGames();
     EXPECT_TRUE(qvgtest::waitFor([] { return qvgtest::childProcesses() == 0; }, 10000));
 }
