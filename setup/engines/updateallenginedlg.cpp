@@ -9,7 +9,29 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "engine/config/config.h"
+
 int UpdateAllEngineDlg::lastConcurrency = 2;
+
+namespace {
+
+// A re-probe keeps the user's spin values under the range the engine reports
+// now. One outside that range makes the option invalid, and the next start
+// drops it from the engines file: the nearest value in range is kept instead.
+void fitKeptValues(std::vector<quorvel::Config>& results)
+{
+    for (quorvel::Config& config : results) {
+        for (quorvel::Option& option : config.optionList) {
+            if (option.type == quorvel::OptionType::spin && option.minValue < option.maxValue) {
+                option.spinValue = std::clamp(option.spinValue, option.minValue, option.maxValue);
+            }
+        }
+    }
+}
+
+}  // namespace
 
 UpdateAllEngineDlg::UpdateAllEngineDlg(QWidget* parent)
     : MyDialog(parent, QString())
@@ -100,8 +122,9 @@ void UpdateAllEngineDlg::onProgress(int done, int total)
     ui.progressBar->setValue(done);
 }
 
-void UpdateAllEngineDlg::onResults(const std::vector<quorvel::Config>& results)
+void UpdateAllEngineDlg::onResults(std::vector<quorvel::Config> results)
 {
+    fitKeptValues(results);
     quorvel::JsonMaker::merge(results);
     quorvel::JsonMaker::saveConfigs();
     onCompleted();

@@ -48,7 +48,7 @@ private:
     void buildForm();
 
     void onProgress(int done, int total);
-    void onResults(const std::vector<quorvel::Config>& results);
+    void onResults(std::vector<quorvel::Config> results);
     void onCompleted();
 
     quorvel::JsonMaker job;

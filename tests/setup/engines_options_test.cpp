@@ -11,9 +11,12 @@
 #include <QProcess>
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
+#include <map>
 #include <set>
 #include <thread>
 
@@ -329,4 +332,72 @@ TEST_F(EngineOptionsTest, CombinationShowsTheCombinationEditor)
     EXPECT_TRUE(qvgtest::formChild<QWidget>(widget, "optionWidget")->isVisible());
 }
 
+
+// Every option of every engine edited through the editors the table gives
+// (spin at and past its limits, combo, check, text with blanks and non-ASCII
+// letters): the engines file gives each value back unchanged.
+TEST_F(EngineOptionsTest, EveryEditedValueComesBackFromTheFile)
+{
+    std::map<std::string, std::map<std::string, std::string>> expected;
+    for (Config* engine : configMng.configList(quorvel::ChessVariant::unknown)) {
+        EngineOptionWidget widget;
+        widget.updateWithEngine(engine);
+        QWidget parent;
+        QStyleOptionViewItem style;
+        bool pastTheTop = true;
+        for (int row = 0; row < widget.model->rowCount(); ++row) {
+            Option* option = widget.model->optionList[static_cast<size_t>(row)];
+            const QModelIndex index = widget.model->index(row, 1);
+            std::unique_ptr<QWidget> editor(widget.delegate->createEditor(&parent, style, index));
+            widget.delegate->setEditorData(editor.get(), index);
+            switch (option->type) {
+            case OptionType::spin: {
+                auto* spin = qobject_cast<QSpinBox*>(editor.get());
+                ASSERT_NE(spin, nullptr) << option->name;
+                // Typed past a limit, the editor keeps the limit.
+                spin->selectAll();
+                QTest::keyClicks(spin, QString::number(pastTheTop ? qint64(option->maxValue) + 7
+                                                                  : qint64(option->minValue) - 7));
+                pastTheTop = !pastTheTop;
+                widget.delegate->setModelData(spin, widget.model, index);
+                EXPECT_GE(option->spinValue, option->minValue) << option->name;
+                EXPECT_LE(option->spinValue, option->maxValue) << option->name;
+                break;
+            }
+            case OptionType::combo: {
+                auto* combo = qobject_cast<QComboBox*>(editor.get());
+                ASSERT_NE(combo, nullptr) << option->name;
+                combo->setCurrentIndex(combo->count() - 1);
+                widget.delegate->setModelData(combo, widget.model, index);
+                break;
+            }
+            case OptionType::check:
+                widget.model->setData(index, option->checkValue ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+                break;
+            case OptionType::string: {
+                auto* line = qobject_cast<QLineEdit*>(editor.get());
+                ASSERT_NE(line, nullptr) << option->name;
+                line->setText(QString::fromUtf8("/tmp/a folder/ünïcödé \"quoted\" ") + QString::number(row));
+                widget.delegate->setModelData(line, widget.model, index);
+                break;
+            }
+            default:
+                continue;
+            }
+            EXPECT_TRUE(option->isValid()) << engine->name << ": " << option->name;
+        }
+        for (const Option& option : engine->optionList) expected[engine->name][option.name] = option.getValueAsString();
+    }
+    ASSERT_EQ(expected.size(), 3u);
+
+    quorvel::ConfigMng reread;
+    ASSERT_TRUE(reread.loadFromJsonFile(enginesPath, false));
+    for (const auto& [name, values] : expected) {
+        const Config* again = reread.get(name);
+        ASSERT_NE(again, nullptr) << name;
+        std::map<std::string, std::string> read;
+        for (const Option& option : again->optionList) read[option.name] = option.getValueAsString();
+        EXPECT_EQ(read, values) << name;
+    }
+}
 }  // namespace

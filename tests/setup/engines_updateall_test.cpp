@@ -105,4 +105,43 @@ TEST_F(UpdateAllTest, NoEngineCompletesAtOnce)
     EXPECT_EQ(qvgtest::formChild<QPushButton>(dlg, "updateBtn")->text(), "Update");
 }
 
+// An engine that now reports a narrower range than the stored one (another
+// build, another machine): the user's value is kept inside the new range,
+// or the option would no longer be valid and be dropped at the next start.
+TEST_F(UpdateAllTest, AKeptValueFitsTheRangeTheEngineNowReports)
+{
+    quorvel::Option* multiPv = stockfish()->getOption("MultiPV");
+    ASSERT_NE(multiPv, nullptr);
+    const int reportedMax = multiPv->maxValue;
+    multiPv->maxValue = reportedMax * 4;
+    multiPv->spinValue = reportedMax * 2;
+    stockfish()->getOption("Threads")->spinValue = 3;   // inside: kept as it is
+    const std::string name = stockfish()->name;
+    {
+        UpdateAllEngineDlg dlg;
+        dlg.show();
+        qvgtest::formChild<QPushButton>(dlg, "updateBtn")->click();
+        ASSERT_TRUE(qvgtest::waitFor([&] { return qvgtest::formChild<QLabel>(dlg, "infoLabel")->text() == "Completed!"; },
+                                     90000));
+    }
+    ASSERT_NE(stockfish(), nullptr);
+    multiPv = stockfish()->getOption("MultiPV");
+    ASSERT_NE(multiPv, nullptr);
+    EXPECT_EQ(multiPv->maxValue, reportedMax);
+    EXPECT_EQ(multiPv->spinValue, reportedMax);
+    EXPECT_EQ(stockfish()->getOption("Threads")->spinValue, 3);
+    EXPECT_TRUE(stockfish()->isValid());
+
+    // The saved file gives the same engine back, the option included.
+    quorvel::ConfigMng reread;
+    ASSERT_TRUE(reread.loadFromJsonFile(enginesPath, false));
+    const quorvel::Config* again = reread.get(name);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->getOption("MultiPV"), nullptr);
+    EXPECT_EQ(again->getOption("MultiPV")->spinValue, reportedMax);
+    EXPECT_EQ(again->getOption("Threads")->spinValue, 3);
+    EXPECT_EQ(again->optionList.size(), stockfish()->optionList.size());
+    EXPECT_TRUE(qvgtest::waitFor([] { return qvgtest::childProcesses() == 0; }, 10000));
+}
+
 }  // namespace
