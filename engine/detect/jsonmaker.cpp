@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 
 #include <json/json.h>
 
@@ -424,9 +425,26 @@ void JsonMaker::completed()
 
 void JsonMaker::merge(const std::vector<Config>& found)
 {
+    // The programs already listed before these results: an engine found
+    // elsewhere under one of their names must not overwrite the user's
+    // command and option values, so it gets a name of its own.
+    std::map<std::string, std::string> listedCommands;
+    for (const Config* config : configMng.configList(ChessVariant::unknown)) {
+        listedCommands[ConfigMng::toKey(config->name)] = config->command;
+    }
     for (const Config& result : found) {
         auto* config = new Config(result);
         if (config->fullName.empty()) config->fullName = config->name;
+        const auto listed = listedCommands.find(ConfigMng::toKey(config->name));
+        if (listed != listedCommands.end() && !listed->second.empty() && listed->second != config->command) {
+            const std::string taken = config->name;
+            std::string name;
+            for (int n = 2; name.empty() || configMng.isNameExistent(name); ++n) {
+                name = taken + " (" + std::to_string(n) + ")";
+            }
+            config->name = name;
+            if (config->fullName == taken) config->fullName = name;
+        }
         configMng.insert(config, true);
     }
 }

@@ -667,6 +667,58 @@ TEST_F(Detection, SameNameTwiceGivesOneEntryAndOnePlayer)
     EXPECT_EQ(tour.size(), 10u);                 // every member of the template
 }
 
+// The user's own Stockfish, elsewhere, with their values: the engines
+// folder's copy of it is listed beside it, never over it.
+TEST_F(Detection, AFolderEngineOfAListedNameLeavesTheUsersEngineAlone)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    const std::string folder = dir.file(enginesFolderName);
+    ::mkdir(folder.c_str(), 0755);
+    linkTo(stockfish, folder + "/stockfish");
+
+    // Learn the name detection gives it, then make that entry the user's own.
+    std::string name;
+    {
+        const std::string scratch = dir.file("scratch");
+        ::mkdir(scratch.c_str(), 0755);
+        linkTo(stockfish, scratch + "/sf");
+        JsonMaker maker;
+        std::atomic<bool> finished{false};
+        maker.finishedFunc = [&] { finished = true; };
+        captureStdoutOf([&] {
+            maker.build(scratch, 1);
+            EXPECT_TRUE(waitFor([&] { return finished.load(); }, 60000));
+        });
+        ASSERT_EQ(configMng.size(), 1u);
+        Config* mine = configMng.getAt(0);
+        name = mine->name;
+        mine->command = stockfish;
+        mine->workingFolder = getFolder(stockfish);
+        ASSERT_TRUE(mine->updateOptionValue("Threads", 3));
+        ASSERT_TRUE(configMng.save());
+    }
+
+    for (int start = 0; start < 2; ++start) {
+        JsonMaker detector;
+        std::atomic<bool> done{false};
+        detector.finishedFunc = [&] { done = true; };
+        captureStdoutOf([&] {
+            if (installFolderEngines(detector, folder)) EXPECT_TRUE(waitFor([&] { return done.load(); }, 60000));
+        });
+        SCOPED_TRACE("start " + std::to_string(start));
+        ASSERT_EQ(configMng.size(), 2u);
+        const Config* mine = configMng.get(name);
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(mine->command, stockfish);
+        ASSERT_NE(mine->getOption("Threads"), nullptr);
+        EXPECT_EQ(mine->getOption("Threads")->spinValue, 3);
+        const Config* bundled = configMng.get(name + " (2)");
+        ASSERT_NE(bundled, nullptr);
+        EXPECT_EQ(bundled->command, folder + "/stockfish");
+        EXPECT_EQ(bundled->getOption("Threads")->spinValue, bundled->getOption("Threads")->spinDefault);
+    }
+}
+
 TEST_F(Detection, ProgressOfManyProbesAndTheIdleLimit)
 {
     const std::string folder = dir.file("scripts");
