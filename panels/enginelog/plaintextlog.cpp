@@ -79,6 +79,11 @@ QString PlainTextLog::formatLine(const quorvel::EngineLog& record, bool side, in
 
     QString body = escapeHtml ? text.toHtmlEscaped() : text;
     body.replace("\n", "<br/>");
+    // Rich text folds runs of blanks into one: engines pad their columns, and
+    // the log (and the file it is saved to) is to hold the line as written.
+    if (escapeHtml && (text.contains("  ") || text.contains('\t') || text.startsWith(' ') || text.endsWith(' '))) {
+        body = QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>").arg(body);
+    }
 
     const QString first = words.first().toLower();
     QString highlight;

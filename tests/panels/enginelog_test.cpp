@@ -181,3 +181,50 @@ TEST_F(EngineLogTest, SavesTheTextAndReportsAFailedWrite)
 }
 
 }  // namespace
+
+namespace {
+
+// The thinking lines of a real Fairy-Max search, as it wrote them: columns
+// padded with runs of blanks.
+QStringList fairymaxThinkingLines()
+{
+    QProcess engine;
+    engine.start("/usr/games/fairymax", QStringList());
+    if (!engine.waitForStarted(10000)) return {};
+    engine.write("xboard\nprotover 2\npost\nsd 4\ngo\n");
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains("\nmove ") && clock.elapsed() < 30000) {
+        engine.waitForReadyRead(1000);
+        out += engine.readAllStandardOutput();
+    }
+    engine.write("quit\n");
+    if (!engine.waitForFinished(10000)) engine.kill();
+    QStringList lines;
+    for (const QByteArray& line : out.split('\n')) {
+        const QString text = QString::fromUtf8(line).remove('\r');
+        if (!text.isEmpty() && text.at(0).isSpace() && text.contains("  ")) lines << text;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// What is saved is what the engines wrote: blanks, non-ASCII text, markup
+// characters and long lines come back unchanged, in order.
+TEST_F(EngineLogTest, SavedLinesKeepTheEnginesTextAsWritten)
+{
+    QStringList sent = fairymaxThinkingLines();
+    ASSERT_FALSE(sent.isEmpty()) << "no thinking lines from /usr/games/fairymax";
+    sent << "info string Grüße aus Köln ♔ 王手" << "tellusererror a <b>&amp;</b>  \"quoted\"  x"
+         << "info string " + QString(5000, 'x') + "  end";
+    for (const QString& line : sent) view->log(EngineLog("E", line.toStdString(), LogType::received), true, 0, "");
+    const QString path = QString::fromStdString(dir.file("engine.txt"));
+    ASSERT_TRUE(view->saveLogToFile(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList saved = QString::fromUtf8(f.readAll()).split('\n');
+    ASSERT_EQ(saved.size(), sent.size());
+    for (int i = 0; i < sent.size(); i++) EXPECT_EQ(saved[i], "E > " + sent[i]) << i;
+}

@@ -233,3 +233,32 @@ TEST_F(MoveListTest, NoBoardShowsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<BoardCore> readGame(const std::string& text)
+{
+    std::unique_ptr<BoardCore> b(quorvel::Game::createBoard(quorvel::ChessVariant::standard));
+    b->newGame("");
+    quorvel::PgnRecord record;
+    record.moves = text;
+    EXPECT_TRUE(b->fromMoveList(record, quorvel::Notation::san, 0)) << text;
+    return b;
+}
+
+}  // namespace
+
+// A game read from its text shows its moves, comments, symbols and side
+// lines (nested too) in the order the text has them.
+TEST_F(MoveListTest, AReadGameShowsItsTextInOrder)
+{
+    auto b = readGame("{Start} 1. e4 {best by test} e5 $2 (1... c5 {Sicilian} 2. Nf3 (2. c3 $1 d5) 2... d6) "
+                      "2. Nf3 $1 Nc6 (2... d6 {Philidor} 3. d4) 3. Bb5 {Spanish} a6 $5 *");
+    list->setupMoveList(b.get(), 0);
+    const QString text = list->toPlainText().simplified();
+    EXPECT_TRUE(text.startsWith("C60;Ruy Lopez")) << text.toStdString();
+    const QString shown = text.mid(text.indexOf("{Start}"));
+    EXPECT_EQ(shown, "{Start} 1. e4 {best by test} e5 ? 1... c5 {Sicilian} 2. Nf3 2. c3 ! d5 2... d6 2. Nf3 ! Nc6 "
+                     "2... d6 {Philidor} 3. d4 3. Bb5 {Spanish} a6 !?")
+        << shown.toStdString();
+}

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 
@@ -18,7 +19,9 @@
 #include "engine/config/option.h"
 #include "engine/player/compplayer.h"
 #include "engine/uci/uciengine.h"
+#include "common/testdata.h"
 #include "panels/eval/evaltablemodel.h"
+#include "panels/eval/evaltablerecord.h"
 #include "panels/eval/evaltableview.h"
 #include "panels/eval/evaltablewidget.h"
 #include "panels/boardview/boardviews.h"
@@ -358,4 +361,168 @@ TEST_F(PanelsEndToEnd, ThreadsChangedDuringAnAnalysis)
     g->analysis_stop();
     scene->deleteGame();
     EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
+}
+
+namespace {
+
+bool registerWinBoard(const std::string& name, const std::string& program)
+{
+    const std::string path = qvgtest::findProgram(program);
+    if (path.empty()) return false;
+    auto config = new Config;
+    config->name = config->fullName = name;
+    config->protocol = Protocol::wb;
+    config->command = path;
+    config->detailsPending = false;
+    return configMng.insert(config, false);
+}
+
+// The scores an engine posted while searching for its moves, from its log
+// in order: per search (from "go" to its move or a "force"), the last
+// thinking line ("depth score time nodes pv"). What it prints while it
+// ponders by itself is not taken.
+struct PostedScores {
+    QVector<int> beforeMoves;   // one per move the engine made
+    int last = ChartDataPack::noValue;
+};
+
+PostedScores postedScores(const QStringList& lines)
+{
+    static const QRegularExpression thinking("^\\S+ > \\s*\\d+\\s+([-+]?\\d+)\\s+\\d+\\s+\\d+");
+    static const QRegularExpression move("^\\S+ > (move|My move is :) ");
+    PostedScores posted;
+    bool searching = false;
+    int inSearch = ChartDataPack::noValue;
+    for (const QString& line : lines) {
+        if (line.endsWith(" < go")) {
+            searching = true;
+            inSearch = ChartDataPack::noValue;
+        } else if (line.endsWith(" < force")) {
+            searching = false;
+        } else if (searching && move.match(line).hasMatch()) {
+            posted.beforeMoves << inSearch;
+            searching = false;
+        } else if (searching) {
+            const QRegularExpressionMatch m = thinking.match(line);
+            if (m.hasMatch()) inSearch = posted.last = m.captured(1).toInt();
+        }
+    }
+    return posted;
+}
+
+}  // namespace
+
+// Two WinBoard engines, each posting its thinking in its own notation:
+// the tables show each engine's score from its own side (or White's), the
+// chart turns Black's with "white_view", and every PV reads back as legal
+// moves from its line's position.
+TEST_F(PanelsEndToEnd, FairymaxAgainstGnuChessOverWinBoard)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fm);
+    QVG_REQUIRE_PROGRAM("gnuchess", gc);
+    ASSERT_TRUE(registerWinBoard("pe2e-fairymax", "fairymax"));
+    ASSERT_TRUE(registerWinBoard("pe2e-gnuchess", "gnuchess"));
+    struct Unregister {
+        ~Unregister()
+        {
+            configMng.remove("pe2e-fairymax");
+            configMng.remove("pe2e-gnuchess");
+        }
+    } unregister;
+    settings->score_white_view = true;
+    settings->score_unit_pawn = false;
+    clockFor(TimeControlMode::movetime, 0.3);
+    Scene* scene = panels->tab->scene();
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnText,
+                      "[White \"pe2e-fairymax\"]\n[Black \"pe2e-gnuchess\"]\n\n*\n", GameType::normal, -1);
+    panels->tabChanged();
+    Game* g = scene->getGame();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 60000)) << int(g->getState());
+    ASSERT_TRUE(waitUntil([&] { return panels->evalDock->tables.size() == 2; }, 3000));
+    g->flipPause();
+    auto over = [&] { return g->getState() > GameState::playing; };
+    ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= 14 || over(); }, 90000))
+        << logText().right(2000).toStdString();
+    if (!over()) {
+        g->flipPause();
+        ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 10000));
+    }
+    ReasonType reason = ReasonType::noreason;
+    quorvel::withBoardLocked(g->getBoard(), [&](const BoardCore& b) { reason = b.result.reason; });
+    EXPECT_NE(reason, ReasonType::timeout);
+    EXPECT_NE(reason, ReasonType::crash);
+    EXPECT_NE(reason, ReasonType::illegalmove);
+    const int made = plies(g->getBoard());
+    ASSERT_GE(made, 8);
+
+    // The newest line of each table is the engine's last post, shown from
+    // the side that posted it (Black's turned with "white_view").
+    for (int t = 0; t < 2; t++) {
+        EvalTableWidget* table = tableAt(t);
+        ASSERT_NE(table, nullptr);
+        auto model = qobject_cast<EvalTableModel*>(qvgtest::formChild<EvalTableView>(*table, "tableView")->model());
+        ASSERT_NE(model, nullptr);
+        const Side side = model->tableRecord->side;
+        const QString name = side == Side::white ? "pe2e-fairymax" : "pe2e-gnuchess";
+        ASSERT_GT(model->rowCount(), 0) << name.toStdString();
+
+        const int posted = postedScores(linesOf(name)).last;
+        ASSERT_NE(posted, int(ChartDataPack::noValue)) << name.toStdString();
+        const QString shown = QString::number(side == Side::black ? -posted : posted);
+        auto scoreCell = [&] {
+            return model->data(model->index(0, EvalTableModel::scoreColumn), Qt::DisplayRole).toString().split(' ').first();
+        };
+        // Posts still queued to the GUI thread reach the table first.
+        EXPECT_TRUE(waitUntil([&] { return model->tableRecord->lineAt(0).mating || scoreCell() == shown; }, 5000))
+            << name.toStdString() << ": " << scoreCell().toStdString() << " instead of " << shown.toStdString() << "\n"
+            << linesOf(name).mid(std::max(0, linesOf(name).size() - 30)).join('\n').toStdString();
+
+        // Every PV reads back as legal moves from the line's position.
+        for (int row = 0; row < model->rowCount(); row++) {
+            const EngineScore line = model->tableRecord->lineAt(row);
+            if (line.depth <= 0 || line.pv.empty()) continue;
+            std::unique_ptr<BoardCore> board(Game::createBoard(ChessVariant::standard));
+            board->newGame(line.fen);
+            size_t legal = 0;
+            for (const HistBasic& h : line.pv) {
+                const MoveFull& m = h.move;
+                if (!board->checkMake(m.from, m.dest, m.promotion)) break;
+                legal++;
+            }
+            EXPECT_EQ(legal, line.pv.size()) << name.toStdString() << " row " << row << ": " << line.fen;
+            const QString pvText = model->data(model->index(row, EvalTableModel::pvColumn), Qt::DisplayRole).toString();
+            EXPECT_EQ(pvText.split(' ', Qt::SkipEmptyParts).size(), int(line.pv.size())) << pvText.toStdString();
+        }
+    }
+
+    // The chart: each move's value is what its engine posted last, Black's
+    // turned to White's side.
+    BasicChartWidget* chart = panels->chart->charts().first().second;
+    // The chart repaints a while after the last move.
+    auto seriesLength = [&](int key) {
+        if (chart->packs().empty() || !chart->packs().front()->dataMap.count(key)) return -1;
+        return int(chart->packs().front()->dataMap.at(key).values.size());
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        chart->update();
+        return seriesLength(0) == (made + 1) / 2 && seriesLength(1000) == made / 2;
+    }, 5000)) << seriesLength(0) << " and " << seriesLength(1000) << " values for " << made << " plies";
+    const auto& series = chart->packs().front()->dataMap;
+    for (const Side side : {Side::white, Side::black}) {
+        const QVector<int> posted = postedScores(linesOf(side == Side::white ? "pe2e-fairymax" : "pe2e-gnuchess")).beforeMoves;
+        const ChartData& data = series.at(side == Side::white ? 0 : 1000);
+        ASSERT_GE(posted.size(), int(data.values.size()));
+        for (size_t i = 0; i < data.values.size(); i++) {
+            const int p = posted[int(i)];
+            if (p == int(ChartDataPack::noValue) || std::abs(p) >= 10000) continue;
+            const qint64 expected = std::clamp<qint64>(side == Side::black ? -p : p, -1000, 1000);
+            EXPECT_EQ(data.values[i], expected) << (side == Side::white ? "white" : "black") << " move " << i + 1;
+        }
+    }
+
+    // Every move in the list.
+    ASSERT_TRUE(waitUntil([&] { return qvgtest::formChild<MoveList>(*panels->moveList, "moveList")->toHtml().count("href=\"") == made; }, 5000));
+    scene->deleteGame();
+    EXPECT_TRUE(waitUntil([] { return childProcesses("fairymax") == 0 && childProcesses("gnuchess") == 0; }, 15000));
 }
