@@ -16,6 +16,7 @@
 
 #include "core/board/boardcore.h"
 #include "enginetesthelper.h"
+#include "engine/toolengines/enginewatch.h"
 #include "engine/wb/wbengine.h"
 #include "common/testdata.h"
 
@@ -465,6 +466,31 @@ TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
         ASSERT_TRUE(tickUntil({e}, [&] { return e->isSafeToDelete() && !e->isLauncherRunning(); }, 5000));
         EXPECT_TRUE(wbProcessGone(pid));
     }
+}
+
+// An engine that holds its feature list open ("done=0") and never closes it
+// is reported by the tools' watch for what a WinBoard engine did not send.
+TEST(WbShell, AFeatureListNeverFinishedIsNamedInWinBoardWords)
+{
+    TestGame game;
+    WbEngine held(shellEngine("held", std::string("read a; read b; echo 'feature myname=held done=0'; ") + pongLoop));
+    held.startupDelay = 0;
+    game.attach(&held);
+    EngineWatch watch;
+    watch.started();
+    held.kickStart();
+    ASSERT_TRUE(tickUntil({&held}, [&] { return held.getConfig().idName == "held"; }, 5000));
+    tickUntil({&held}, [] { return false; }, 200);
+    EXPECT_EQ(held.getState(), PlayerState::starting);
+    const auto later = EngineWatch::Clock::now() + std::chrono::milliseconds(EngineWatch::limits().handshakeMs + 1000);
+    const EngineFailure failure = watch.check(&held, "held", false, later);
+    EXPECT_EQ(static_cast<int>(failure.kind), static_cast<int>(EngineFailure::Kind::noHandshake));
+    EXPECT_EQ(failure.message(), "Engine held sent no \"feature done=1\"");
+
+    const int pid = held.getPid();
+    held.quit();
+    ASSERT_TRUE(tickUntil({&held}, [&] { return held.isSafeToDelete() && !held.isLauncherRunning(); }, 5000));
+    EXPECT_TRUE(wbProcessGone(pid));
 }
 
 // Through a long silence the protocol line goes again at most eight times,
