@@ -687,6 +687,12 @@ void WbEngine::parseLine(int index, const std::string&, const std::string& line)
         break;
     }
     case cmdResign: {
+        // Outside a played game (an analysis, a tool's search) a resignation
+        // is only the engine's view: its move or its score still follows.
+        if (purpose == PlayerPurpose::analysing) {
+            log(getName() + " resigned while analysing: its search goes on", LogType::system);
+            break;
+        }
         // Resigning ends the search: the game need not wait for a move that
         // never comes before it lets the engine go.
         computingState = EngineComputingState::idle;

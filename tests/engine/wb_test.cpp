@@ -682,6 +682,45 @@ TEST(WbShell, ResignationsAndFalseClaimsEndTheSearchAndLose)
     }
 }
 
+// An engine that resigns and then still plays its move (GNU Chess does in
+// lost positions): in a game the resignation ends it; in an analysis or a
+// tool's search it is only the engine's view, and the search ends with the
+// move as any other.
+TEST(WbShell, AResignationEndsAGameButNotAnAnalysis)
+{
+    for (const PlayerPurpose purpose : {PlayerPurpose::normal, PlayerPurpose::analysing}) {
+        const bool analysing = purpose == PlayerPurpose::analysing;
+        SCOPED_TRACE(analysing ? "analysing" : "playing");
+        TestGame game;
+        game.setTimeControl(TimeControlMode::movetime, 0, 0.2);
+        std::atomic<int> resigned{0};
+        game.callback.resignFuncs[1] = [&](Game*, Player*) { ++resigned; };
+        WbEngine e(shellEngine("resigner", "read a; read b; echo 'feature done=1'; "
+                                           "while read l; do case \"$l\" in go) echo resign; echo 'move e2e4';; "
+                                           "quit) exit 0;; esac; done"));
+        e.startupDelay = 0;
+        e.setPurpose(purpose);
+        game.attach(&e);
+        e.kickStart();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::ready; }, 5000));
+        e.newGame();
+        e.go();
+        if (analysing) {
+            ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == 1; }, 5000)) << "the move was dropped";
+            EXPECT_EQ(game.lastMove().move, Move(52, 36, 0));
+            EXPECT_EQ(resigned.load(), 0);
+            const auto system = linesOf(game, "resigner", LogType::system);
+            EXPECT_TRUE(std::any_of(system.begin(), system.end(), [](const std::string& l) {
+                return l.find("resigned while analysing") != std::string::npos;
+            }));
+        } else {
+            ASSERT_TRUE(tickUntil({&e}, [&] { return resigned.load() == 1; }, 5000));
+        }
+        e.quit();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+    }
+}
+
 namespace {
 
 struct GameOutcome {
