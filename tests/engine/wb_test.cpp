@@ -241,23 +241,25 @@ TEST(WbProtocol, TimeControlTexts)
         TimeControlMode mode;
         int value;
         double time, increment;
-        const char* text;
+        std::vector<std::string> text;
         std::vector<std::string> timeLines;
     };
+    // Depth and nodes carry a clock beside their bound: without one an
+    // engine moves at once.
     const Case cases[] = {
-        {TimeControlMode::standard, 40, 300, 3, "level 40 5 3", {"time 30000", "otim 30000"}},
-        {TimeControlMode::standard, 40, 300, 0, "level 40 5 0", {"time 30000", "otim 30000"}},
-        {TimeControlMode::allmoves, 0, 120, 1.5, "level 0 2 1", {"time 12000", "otim 12000"}},
-        {TimeControlMode::movetime, 0, 2.5, 0, "st 2.500000", {"time 250", "otim 250"}},
-        {TimeControlMode::depth, 12, 0, 0, "sd 12", {}},
-        {TimeControlMode::nodes, 5000, 0, 0, "nodes 5000", {}},
-        {TimeControlMode::infinite, 0, 0, 0, "analyze", {}},
-        {TimeControlMode::none, 0, 0, 0, "", {}},
+        {TimeControlMode::standard, 40, 300, 3, {"level 40 5 3"}, {"time 30000", "otim 30000"}},
+        {TimeControlMode::standard, 40, 300, 0, {"level 40 5 0"}, {"time 30000", "otim 30000"}},
+        {TimeControlMode::allmoves, 0, 120, 1.5, {"level 0 2 1"}, {"time 12000", "otim 12000"}},
+        {TimeControlMode::movetime, 0, 2.5, 0, {"st 2.500000"}, {"time 250", "otim 250"}},
+        {TimeControlMode::depth, 12, 0, 0, {"level 0 60 0", "sd 12"}, {"time 360000", "otim 360000"}},
+        {TimeControlMode::nodes, 5000, 0, 0, {"st 1", "nps 5000"}, {"time 100", "otim 100"}},
+        {TimeControlMode::infinite, 0, 0, 0, {"analyze"}, {}},
+        {TimeControlMode::none, 0, 0, 0, {""}, {}},
     };
     for (const auto& c : cases) {
         o.game.setTimeControl(c.mode, c.value, c.time, c.increment);
-        EXPECT_EQ(o.engine.timeControlString(), c.text);
-        EXPECT_EQ(o.engine.timeLeftString(), c.timeLines) << c.text;
+        EXPECT_EQ(o.engine.timeControlLines(), c.text);
+        EXPECT_EQ(o.engine.timeLeftString(), c.timeLines) << c.text.back();
     }
     // After 12 plies with 4:05 left for the side to move.
     o.game.setTimeControl(TimeControlMode::standard, 40, 300, 3);
@@ -269,7 +271,7 @@ TEST(WbProtocol, TimeControlTexts)
     o.engine.updateBoard();
     o.game.clocks.timeLeft[1] = 245.7;
     o.game.clocks.timeLeft[0] = 200;
-    EXPECT_EQ(o.engine.timeControlString(), "level 34 4:5 3");
+    EXPECT_EQ(o.engine.timeControlLines(), std::vector<std::string>{"level 34 4:5 3"});
     EXPECT_EQ(o.engine.timeLeftString(), (std::vector<std::string>{"time 24570", "otim 20000"}));
 }
 
@@ -872,7 +874,7 @@ TEST(WbFairymax, PlaysCompleteGames)
     };
     const Case cases[] = {
         {TimeControlMode::movetime, 0, 0.05, "st 0.050000", {"time 5", "otim 5"}},
-        {TimeControlMode::depth, 2, 0, "sd 2", {}},
+        {TimeControlMode::depth, 2, 0, "sd 2", {"time 360000", "otim 360000"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
@@ -910,6 +912,35 @@ TEST(WbFairymax, PlaysCompleteGames)
         }
         EXPECT_GT(white.getEngineScoreListSize() + black.getEngineScoreListSize(), 0u);
         quitBoth(white, black);
+    }
+}
+
+// Held to a depth, Fairy-Max searches to it: without a clock it moves at
+// depth 1 whatever depth was asked.
+TEST(WbFairymax, ADepthIsSearchedToTheEnd)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fm);
+    for (const int depth : {3, 5}) {
+        SCOPED_TRACE(depth);
+        TestGame game;
+        game.setTimeControl(TimeControlMode::depth, depth);
+        WbEngine e(programConfig("fm-depth", fm));
+        e.startupDelay = 0;
+        game.attach(&e);
+        e.kickStart();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() >= PlayerState::ready; }, 20000));
+        e.newGame();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 10000));
+        e.go();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == 1; }, 60000));
+        int deepest = 0;
+        for (const std::string& line : linesOf(game, "fm-depth", LogType::received)) {
+            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+                deepest = std::max(deepest, std::atoi(line.c_str()));
+        }
+        EXPECT_EQ(deepest, depth);
+        e.quit();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 10000));
     }
 }
 
