@@ -320,7 +320,7 @@ TEST(WbShell, NegotiationNewGameAndPings)
     const auto sent = withoutPongs();
     const std::vector<std::string> expected = {"xboard", "protover 2", "accepted ping", "accepted setboard",
                                                "accepted usermove", "accepted san", "accepted reuse", "ping 1",
-                                               "hard", "post", "sd 3", "ping 2"};
+                                               "hard", "post", "level 0 60 0", "sd 3", "ping 2"};
     ASSERT_GE(sent.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + expected.size()), expected);
     EXPECT_TRUE(tickUntil({&e}, [&] {
