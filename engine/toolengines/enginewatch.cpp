@@ -20,9 +20,11 @@ std::string EngineFailure::what() const
     case Kind::closedOutput:
         return "closed its output";
     case Kind::noHandshake:
-        return "sent no \"uciok\"/\"readyok\"";
+        return "sent no " + (detail.empty() ? std::string("\"uciok\"/\"readyok\"") : detail);
     case Kind::cannotStart:
         return detail.empty() ? std::string("cannot be started") : detail;
+    case Kind::stopped:
+        return "stopped: " + detail;
     }
     return std::string();
 }
@@ -38,6 +40,12 @@ EngineWatchLimits& EngineWatch::limits()
 {
     static EngineWatchLimits values;
     return values;
+}
+
+std::string EngineWatch::handshakeWords(const Engine& engine)
+{
+    // A WinBoard engine ends its handshake with its feature list.
+    return engine.getProtocol() == Protocol::wb ? "\"feature done=1\"" : "\"uciok\"/\"readyok\"";
 }
 
 int EngineWatch::searchLimitMs(const TimeController& control)
@@ -87,8 +95,14 @@ EngineFailure EngineWatch::endedFailure(const Engine& engine, const std::string&
     } else if (reason == "closed its output") {
         // Named for what it did, whether or not its handshake was done.
         failure.kind = EngineFailure::Kind::closedOutput;
-    } else if (!ready && !reason.empty()) {
+    } else if (!ready && reason.find("handshake") != std::string::npos) {
         failure.kind = EngineFailure::Kind::noHandshake;
+        failure.detail = handshakeWords(engine);
+    } else if (!reason.empty()) {
+        // Stopped for a reason it gave (its owner left the network, ...):
+        // that reason, not a silence it never showed.
+        failure.kind = EngineFailure::Kind::stopped;
+        failure.detail = reason;
     } else {
         failure.kind = EngineFailure::Kind::stoppedAnswering;
     }
@@ -116,7 +130,10 @@ EngineFailure EngineWatch::check(const Engine* engine, const std::string& engine
                                                && engine->getState() >= PlayerState::starting);
     if (ended) return endedFailure(*engine, engineName, ready);
     if (!ready) {
-        if (running && since(startTime) > bound.handshakeMs) failure.kind = EngineFailure::Kind::noHandshake;
+        if (running && since(startTime) > bound.handshakeMs) {
+            failure.kind = EngineFailure::Kind::noHandshake;
+            failure.detail = handshakeWords(*engine);
+        }
         return failure;
     }
     if (searching) {

@@ -14,15 +14,17 @@ class Engine;
 class TimeController;
 
 struct EngineFailure {
-    enum class Kind { none, exited, crashed, stoppedAnswering, closedOutput, noHandshake, cannotStart };
+    // stopped: the engine was ended for the reason in detail (its owner left ...).
+    enum class Kind { none, exited, crashed, stoppedAnswering, closedOutput, noHandshake, cannotStart, stopped };
 
     Kind kind = Kind::none;
     std::string engineName;
     int code = 0;               // the exit code, or the signal of a crash
-    std::string detail;         // why it could not start
+    std::string detail;         // why it could not start or was stopped; for noHandshake, the missing words
 
     explicit operator bool() const { return kind != Kind::none; }
-    // "stopped answering", "closed its output", "exited with code 0", "crashed (signal 11)", ...
+    // "stopped answering", "closed its output", "exited with code 0", "crashed (signal 11)",
+    // "sent no \"feature done=1\"", "stopped: its owner left the local network", ...
     std::string what() const;
     // "Engine NAME stopped answering at ply 12"; no ply below 0.
     std::string message(int ply = -1) const;
@@ -48,6 +50,8 @@ public:
     // What an engine whose process or run has ended did; ready: it had
     // finished its handshake.
     static EngineFailure endedFailure(const Engine& engine, const std::string& engineName, bool ready);
+    // What ends the engine's handshake in its protocol, quoted: "uciok"/"readyok", "feature done=1".
+    static std::string handshakeWords(const Engine& engine);
 
     void started(Clock::time_point now = Clock::now());
     // limitMs <= 0: a search without a clock.

@@ -518,8 +518,9 @@ void UciEngine::bestMove(int index, const std::string& line)
     } else {
         std::string_view words[4];
         const size_t count = leadingPieces(line, words, 4);
-        if (count < 2) return;
-        moveText = words[1];
+        // A bare "bestmove" still ends the search: it is one without a move,
+        // as "bestmove (none)" says, and the caller must not wait on.
+        moveText = count < 2 ? std::string("(none)") : std::string(words[1]);
         if (count > 3 && words[2] == "ponder") ponderText = words[3];
     }
     if (moveText.empty() || !copyMoveReceiver()) return;

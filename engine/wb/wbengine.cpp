@@ -270,9 +270,9 @@ void WbEngine::sendPosition(bool resetAlways)
 
 void WbEngine::writeTimeControl()
 {
-    const std::string line = timeControlString();
-    write(line);
-    if (line == "analyze") analysing = true;
+    const std::vector<std::string> lines = timeControlLines();
+    for (const std::string& line : lines) write(line);
+    if (lines.back() == "analyze") analysing = true;
 }
 
 void WbEngine::leaveAnalysis()
@@ -513,20 +513,22 @@ void WbEngine::appendExclusions(std::vector<std::string>& lines)
 
 // ---- time controls ----
 
-std::string WbEngine::timeControlString() const
+std::vector<std::string> WbEngine::timeControlLines() const
 {
-    if (!timeController) return std::string();
+    if (!timeController) return {std::string()};
     const Side side = boardSide();
     const TimeController& tc = timeController->getTimeController(side);
     switch (tc.mode) {
     case TimeControlMode::depth:
-        return "sd " + std::to_string(tc.depth);
+        return {"level 0 " + std::to_string(unclockedSeconds / 60) + " 0", "sd " + std::to_string(tc.depth)};
     case TimeControlMode::nodes:
-        return "nodes " + std::to_string(tc.nodes);
+        // WinBoard counts nodes as time: at "nps N" one second of "st 1" is
+        // N nodes. An engine that does not count so still moves in a second.
+        return {"st 1", "nps " + std::to_string(tc.nodes)};
     case TimeControlMode::movetime: {
         char buf[64];
         std::snprintf(buf, sizeof buf, "st %.6f", tc.time);
-        return buf;
+        return {buf};
     }
     case TimeControlMode::standard:
     case TimeControlMode::allmoves: {
@@ -540,12 +542,12 @@ std::string WbEngine::timeControlString() const
         std::string base = std::to_string(t / 60);
         if (t % 60 > 0) base += ":" + std::to_string(t % 60);
         const int64_t inc = tc.increment > 0 ? static_cast<int64_t>(tc.increment) : 0;
-        return "level " + std::to_string(mps) + " " + base + " " + std::to_string(inc);
+        return {"level " + std::to_string(mps) + " " + base + " " + std::to_string(inc)};
     }
     case TimeControlMode::infinite:
-        return "analyze";
+        return {"analyze"};
     default:
-        return std::string();
+        return {std::string()};
     }
 }
 
@@ -564,6 +566,10 @@ std::vector<std::string> WbEngine::timeLeftString() const
     }
     case TimeControlMode::movetime:
         return {"time " + cs(tc.time), "otim " + cs(tc.time)};
+    case TimeControlMode::depth:
+        return {"time " + cs(unclockedSeconds), "otim " + cs(unclockedSeconds)};
+    case TimeControlMode::nodes:
+        return {"time " + cs(1), "otim " + cs(1)};
     default:
         return {};
     }
@@ -687,6 +693,12 @@ void WbEngine::parseLine(int index, const std::string&, const std::string& line)
         break;
     }
     case cmdResign: {
+        // Outside a played game (an analysis, a tool's search) a resignation
+        // is only the engine's view: its move or its score still follows.
+        if (purpose == PlayerPurpose::analysing) {
+            log(getName() + " resigned while analysing: its search goes on", LogType::system);
+            break;
+        }
         // Resigning ends the search: the game need not wait for a move that
         // never comes before it lets the engine go.
         computingState = EngineComputingState::idle;

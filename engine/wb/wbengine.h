@@ -58,8 +58,15 @@ public:
     // The moves the user left out of the coming search, as "exclude" lines
     // after "include all", for an engine that said it takes them.
     void appendExclusions(std::vector<std::string>& lines);
-    std::string timeControlString() const;
+    // The new game's time-control lines; depth and nodes get a clock of
+    // their own (see unclockedSeconds).
+    std::vector<std::string> timeControlLines() const;
     std::vector<std::string> timeLeftString() const;
+    // A search bound by depth still reads its clock, and on none an engine
+    // moves at once (Fairy-Max plays depth 1 when 4 is asked): it gets one
+    // it does not run out of, its share per move well inside the game's
+    // bound for a search without a clock.
+    static constexpr int32_t unclockedSeconds = 3600;
     void engineMove(const std::string& text);
     using Engine::engineMove;
 

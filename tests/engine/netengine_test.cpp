@@ -11,6 +11,7 @@
 #include "enginetesthelper.h"
 #include "engine/netengine/netengine.h"
 #include "engine/netengine/netlink.h"
+#include "engine/toolengines/enginewatch.h"
 #include "pooltesthelper.h"
 #include "common/testdata.h"
 
@@ -378,4 +379,40 @@ TEST(NetEngine, AKilledRunnerProcessStopsTheProxy)
     proxy->deattach();
     EXPECT_TRUE(p.alicePool.returnPlayer(proxy));
     EXPECT_TRUE(p.tickBoth([&] { return p.bobPool.playerCount() == 0 && p.alicePool.playerCount() == 0; }, 5000));
+}
+
+// A tool's watch over a borrowed engine whose owner left in the middle of a
+// search says so, not that the engine stopped answering.
+TEST(NetEngine, AProxyWhoseOwnerLeftIsReportedWithThatReason)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    ASSERT_TRUE(addConfig(uciConfig("net-sf-left", sf)));
+    Peers p;
+    auto proxy = dynamic_cast<NetEngine*>(p.alicePool.createPlayer("rm::bob:net-sf-left"));
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_TRUE(p.settle());
+    TestGame game;
+    game.setTimeControl(TimeControlMode::infinite, 0);
+    proxy->startupDelay = 0;
+    game.attach(proxy);
+    EXPECT_TRUE(proxy->kickStart());
+    proxy->newGame();
+    ASSERT_TRUE(p.tickBoth([&] { return proxy->getState() == PlayerState::playing; }));
+    EngineWatch watch;
+    watch.started();
+    ASSERT_TRUE(proxy->go());
+    watch.searchStarted(0);
+    ASSERT_TRUE(p.tickBoth([&] { return proxy->getEngineScore(0).depth >= 3; }));
+    EXPECT_FALSE(watch.check(proxy, "Fish", true));
+
+    proxy->linkEnded("its owner left the local network");
+    const EngineFailure failure = watch.check(proxy, "Fish", true);
+    EXPECT_EQ(static_cast<int>(failure.kind), static_cast<int>(EngineFailure::Kind::stopped));
+    EXPECT_EQ(failure.message(7), "Engine Fish stopped: its owner left the local network at ply 7");
+    EXPECT_EQ(EngineWatch::endedFailure(*proxy, "Fish", true).message(),
+              "Engine Fish stopped: its owner left the local network");
+
+    proxy->deattach();
+    EXPECT_TRUE(p.alicePool.returnPlayer(proxy));
+    EXPECT_TRUE(p.tickBoth([&] { return p.bobPool.playerCount() == 0 && p.alicePool.playerCount() == 0; }, 10000));
 }

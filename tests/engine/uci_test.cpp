@@ -422,8 +422,11 @@ TEST(UciProtocol, BestMoveWithAndWithoutPonder)
     o.feed("bestmove (none)");
     EXPECT_EQ(o.game.lastMove().text, "(none)");
     EXPECT_FALSE(o.game.lastMove().move.isValid());
+    // A bare "bestmove" is a search that ended without a move, like "(none)".
     o.feed("bestmove");
-    EXPECT_EQ(o.game.moveCount(), 3u);
+    ASSERT_EQ(o.game.moveCount(), 4u);
+    EXPECT_EQ(o.game.lastMove().text, "(none)");
+    EXPECT_FALSE(o.game.lastMove().move.isValid());
 }
 
 // A null move in a running game gets one more search; a second in a row

@@ -16,6 +16,7 @@
 
 #include "core/board/boardcore.h"
 #include "enginetesthelper.h"
+#include "engine/toolengines/enginewatch.h"
 #include "engine/wb/wbengine.h"
 #include "common/testdata.h"
 
@@ -240,23 +241,25 @@ TEST(WbProtocol, TimeControlTexts)
         TimeControlMode mode;
         int value;
         double time, increment;
-        const char* text;
+        std::vector<std::string> text;
         std::vector<std::string> timeLines;
     };
+    // Depth and nodes carry a clock beside their bound: without one an
+    // engine moves at once.
     const Case cases[] = {
-        {TimeControlMode::standard, 40, 300, 3, "level 40 5 3", {"time 30000", "otim 30000"}},
-        {TimeControlMode::standard, 40, 300, 0, "level 40 5 0", {"time 30000", "otim 30000"}},
-        {TimeControlMode::allmoves, 0, 120, 1.5, "level 0 2 1", {"time 12000", "otim 12000"}},
-        {TimeControlMode::movetime, 0, 2.5, 0, "st 2.500000", {"time 250", "otim 250"}},
-        {TimeControlMode::depth, 12, 0, 0, "sd 12", {}},
-        {TimeControlMode::nodes, 5000, 0, 0, "nodes 5000", {}},
-        {TimeControlMode::infinite, 0, 0, 0, "analyze", {}},
-        {TimeControlMode::none, 0, 0, 0, "", {}},
+        {TimeControlMode::standard, 40, 300, 3, {"level 40 5 3"}, {"time 30000", "otim 30000"}},
+        {TimeControlMode::standard, 40, 300, 0, {"level 40 5 0"}, {"time 30000", "otim 30000"}},
+        {TimeControlMode::allmoves, 0, 120, 1.5, {"level 0 2 1"}, {"time 12000", "otim 12000"}},
+        {TimeControlMode::movetime, 0, 2.5, 0, {"st 2.500000"}, {"time 250", "otim 250"}},
+        {TimeControlMode::depth, 12, 0, 0, {"level 0 60 0", "sd 12"}, {"time 360000", "otim 360000"}},
+        {TimeControlMode::nodes, 5000, 0, 0, {"st 1", "nps 5000"}, {"time 100", "otim 100"}},
+        {TimeControlMode::infinite, 0, 0, 0, {"analyze"}, {}},
+        {TimeControlMode::none, 0, 0, 0, {""}, {}},
     };
     for (const auto& c : cases) {
         o.game.setTimeControl(c.mode, c.value, c.time, c.increment);
-        EXPECT_EQ(o.engine.timeControlString(), c.text);
-        EXPECT_EQ(o.engine.timeLeftString(), c.timeLines) << c.text;
+        EXPECT_EQ(o.engine.timeControlLines(), c.text);
+        EXPECT_EQ(o.engine.timeLeftString(), c.timeLines) << c.text.back();
     }
     // After 12 plies with 4:05 left for the side to move.
     o.game.setTimeControl(TimeControlMode::standard, 40, 300, 3);
@@ -268,7 +271,7 @@ TEST(WbProtocol, TimeControlTexts)
     o.engine.updateBoard();
     o.game.clocks.timeLeft[1] = 245.7;
     o.game.clocks.timeLeft[0] = 200;
-    EXPECT_EQ(o.engine.timeControlString(), "level 34 4:5 3");
+    EXPECT_EQ(o.engine.timeControlLines(), std::vector<std::string>{"level 34 4:5 3"});
     EXPECT_EQ(o.engine.timeLeftString(), (std::vector<std::string>{"time 24570", "otim 20000"}));
 }
 
@@ -317,7 +320,7 @@ TEST(WbShell, NegotiationNewGameAndPings)
     const auto sent = withoutPongs();
     const std::vector<std::string> expected = {"xboard", "protover 2", "accepted ping", "accepted setboard",
                                                "accepted usermove", "accepted san", "accepted reuse", "ping 1",
-                                               "hard", "post", "sd 3", "ping 2"};
+                                               "hard", "post", "level 0 60 0", "sd 3", "ping 2"};
     ASSERT_GE(sent.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + expected.size()), expected);
     EXPECT_TRUE(tickUntil({&e}, [&] {
@@ -465,6 +468,31 @@ TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
         ASSERT_TRUE(tickUntil({e}, [&] { return e->isSafeToDelete() && !e->isLauncherRunning(); }, 5000));
         EXPECT_TRUE(wbProcessGone(pid));
     }
+}
+
+// An engine that holds its feature list open ("done=0") and never closes it
+// is reported by the tools' watch for what a WinBoard engine did not send.
+TEST(WbShell, AFeatureListNeverFinishedIsNamedInWinBoardWords)
+{
+    TestGame game;
+    WbEngine held(shellEngine("held", std::string("read a; read b; echo 'feature myname=held done=0'; ") + pongLoop));
+    held.startupDelay = 0;
+    game.attach(&held);
+    EngineWatch watch;
+    watch.started();
+    held.kickStart();
+    ASSERT_TRUE(tickUntil({&held}, [&] { return held.getConfig().idName == "held"; }, 5000));
+    tickUntil({&held}, [] { return false; }, 200);
+    EXPECT_EQ(held.getState(), PlayerState::starting);
+    const auto later = EngineWatch::Clock::now() + std::chrono::milliseconds(EngineWatch::limits().handshakeMs + 1000);
+    const EngineFailure failure = watch.check(&held, "held", false, later);
+    EXPECT_EQ(static_cast<int>(failure.kind), static_cast<int>(EngineFailure::Kind::noHandshake));
+    EXPECT_EQ(failure.message(), "Engine held sent no \"feature done=1\"");
+
+    const int pid = held.getPid();
+    held.quit();
+    ASSERT_TRUE(tickUntil({&held}, [&] { return held.isSafeToDelete() && !held.isLauncherRunning(); }, 5000));
+    EXPECT_TRUE(wbProcessGone(pid));
 }
 
 // Through a long silence the protocol line goes again at most eight times,
@@ -656,6 +684,45 @@ TEST(WbShell, ResignationsAndFalseClaimsEndTheSearchAndLose)
     }
 }
 
+// An engine that resigns and then still plays its move (GNU Chess does in
+// lost positions): in a game the resignation ends it; in an analysis or a
+// tool's search it is only the engine's view, and the search ends with the
+// move as any other.
+TEST(WbShell, AResignationEndsAGameButNotAnAnalysis)
+{
+    for (const PlayerPurpose purpose : {PlayerPurpose::normal, PlayerPurpose::analysing}) {
+        const bool analysing = purpose == PlayerPurpose::analysing;
+        SCOPED_TRACE(analysing ? "analysing" : "playing");
+        TestGame game;
+        game.setTimeControl(TimeControlMode::movetime, 0, 0.2);
+        std::atomic<int> resigned{0};
+        game.callback.resignFuncs[1] = [&](Game*, Player*) { ++resigned; };
+        WbEngine e(shellEngine("resigner", "read a; read b; echo 'feature done=1'; "
+                                           "while read l; do case \"$l\" in go) echo resign; echo 'move e2e4';; "
+                                           "quit) exit 0;; esac; done"));
+        e.startupDelay = 0;
+        e.setPurpose(purpose);
+        game.attach(&e);
+        e.kickStart();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::ready; }, 5000));
+        e.newGame();
+        e.go();
+        if (analysing) {
+            ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == 1; }, 5000)) << "the move was dropped";
+            EXPECT_EQ(game.lastMove().move, Move(52, 36, 0));
+            EXPECT_EQ(resigned.load(), 0);
+            const auto system = linesOf(game, "resigner", LogType::system);
+            EXPECT_TRUE(std::any_of(system.begin(), system.end(), [](const std::string& l) {
+                return l.find("resigned while analysing") != std::string::npos;
+            }));
+        } else {
+            ASSERT_TRUE(tickUntil({&e}, [&] { return resigned.load() == 1; }, 5000));
+        }
+        e.quit();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+    }
+}
+
 namespace {
 
 struct GameOutcome {
@@ -807,7 +874,7 @@ TEST(WbFairymax, PlaysCompleteGames)
     };
     const Case cases[] = {
         {TimeControlMode::movetime, 0, 0.05, "st 0.050000", {"time 5", "otim 5"}},
-        {TimeControlMode::depth, 2, 0, "sd 2", {}},
+        {TimeControlMode::depth, 2, 0, "sd 2", {"time 360000", "otim 360000"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
@@ -845,6 +912,35 @@ TEST(WbFairymax, PlaysCompleteGames)
         }
         EXPECT_GT(white.getEngineScoreListSize() + black.getEngineScoreListSize(), 0u);
         quitBoth(white, black);
+    }
+}
+
+// Held to a depth, Fairy-Max searches to it: without a clock it moves at
+// depth 1 whatever depth was asked.
+TEST(WbFairymax, ADepthIsSearchedToTheEnd)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fm);
+    for (const int depth : {3, 5}) {
+        SCOPED_TRACE(depth);
+        TestGame game;
+        game.setTimeControl(TimeControlMode::depth, depth);
+        WbEngine e(programConfig("fm-depth", fm));
+        e.startupDelay = 0;
+        game.attach(&e);
+        e.kickStart();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() >= PlayerState::ready; }, 20000));
+        e.newGame();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 10000));
+        e.go();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == 1; }, 60000));
+        int deepest = 0;
+        for (const std::string& line : linesOf(game, "fm-depth", LogType::received)) {
+            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+                deepest = std::max(deepest, std::atoi(line.c_str()));
+        }
+        EXPECT_EQ(deepest, depth);
+        e.quit();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 10000));
     }
 }
 

@@ -64,15 +64,15 @@ TEST(WbEdit, SetUpLinesByDeclaredFeatures)
     };
     const Case cases[] = {
         {"setboard=0", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", true,
-         {"new", "force", "edit", "#", "Pe2", "Ke1", "c", "Ke8", ".", "force", "e2e4", "sd 3"}, nullptr},
+         {"new", "force", "edit", "#", "Pe2", "Ke1", "c", "Ke8", ".", "force", "e2e4", "level 0 60 0", "sd 3"}, nullptr},
         {"setboard=0 usermove=1", "4k3/8/8/8/3Pp3/8/8/4K2R b K d3 0 1", false,
-         {"new", "force", "usermove a2a3", "edit", "#", "Pd4", "Ke1", "Rh1", "c", "Ke8", "Pe4", ".", "sd 3"},
+         {"new", "force", "usermove a2a3", "edit", "#", "Pd4", "Ke1", "Rh1", "c", "Ke8", "Pe4", ".", "level 0 60 0", "sd 3"},
          "cannot show the en-passant square d3"},
         {"setboard=0", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", false,
-         {"new", "force", "edit", "#", "Ra1", "Ke1", "Rh1", "c", "Ra8", "Ke8", "Rh8", ".", "sd 3"},
+         {"new", "force", "edit", "#", "Ra1", "Ke1", "Rh1", "c", "Ra8", "Ke8", "Rh8", ".", "level 0 60 0", "sd 3"},
          "cannot show the castling rights Kq"},
         {"setboard=0", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", false,
-         {"new", "force", "a2a3", "edit", "#", "Ra1", "Ke1", "Rh1", "c", "Ra8", "Ke8", "Rh8", ".", "sd 3"}, nullptr},
+         {"new", "force", "a2a3", "edit", "#", "Ra1", "Ke1", "Rh1", "c", "Ra8", "Ke8", "Rh8", ".", "level 0 60 0", "sd 3"}, nullptr},
         {"setboard=1", "4k3/8/8/8/3Pp3/8/8/4K2R b K d3 0 1", false, {}, nullptr},
         {"myname=plain", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false, {}, nullptr},
     };
@@ -99,7 +99,7 @@ TEST(WbEdit, SetUpLinesByDeclaredFeatures)
         ASSERT_NE(from, sent.end());
         const std::vector<std::string> tail(from, sent.end());
         const std::vector<std::string> expected
-            = c.lines.empty() ? std::vector<std::string>{"new", std::string("setboard ") + c.fen, "sd 3"} : c.lines;
+            = c.lines.empty() ? std::vector<std::string>{"new", std::string("setboard ") + c.fen, "level 0 60 0", "sd 3"} : c.lines;
         EXPECT_EQ(tail, expected);
         const auto warned = warnings(game);
         if (c.warning) {
