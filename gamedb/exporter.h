@@ -51,14 +51,15 @@ public:
     std::mutex outputMutex;
     std::ofstream output;
 
+    // True when path names, in any spelling, the open database of source.
+    static bool isSameFile(DbRead& source, const QString& path);
+
 private:
     // order >= 0: the game's place in the export, written after those before it.
     void exportGame(const quorvel::PgnRecord& record, const std::vector<int8_t>& moves,
                     const GameComments& comments, int64_t order = -1);
     // The IDs a query over source yields from idColumn, else "ID".
     static bool collectIds(DbRead& source, const QString& sql, const QString& idColumn, std::set<int>& ids);
-    // True when path names the open database of source.
-    static bool isSameFile(DbRead& source, const QString& path);
     bool openOutput(const QString& path, int64_t& oldLength);
     bool closeOutput(const QString& path, int64_t oldLength, bool ok);
     void writeGame(const std::string& text);

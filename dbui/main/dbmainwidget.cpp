@@ -17,6 +17,7 @@
 #include "dbui/tables/dbtablemodel.h"
 #include "dbui/tables/releasegate.h"
 #include "dbui/tables/tablehelpers.h"
+#include "gamedb/exporter.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
@@ -376,7 +377,9 @@ void DbMainWidget::saveAs(const QString& path, const QString& key)
 {
     exporter.isRunning = false;
     if (!mDb.isOpen() || path.isEmpty()) return;
-    if (path == mDb.databaseName()) {
+    // Another spelling of the open file (a link, "./") is the same file: the
+    // copy then waited on its own lock and failed with a bare SQLite code.
+    if (path == mDb.databaseName() || kelbo::Exporter::isSameFile(*this, path)) {
         prompts::warning(this, QString(), tr("Error: File name is the same with current database"));
         return;
     }

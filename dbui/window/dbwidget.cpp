@@ -14,6 +14,7 @@
 #include "dbui/tables/tablehelpers.h"
 #include "dbui/tree/dbtreewidget.h"
 #include "dbui/window/dbtabhooks.h"
+#include "gamedb/exporter.h"
 #include "panels/tableview/infobar.h"
 #include "app/dialogs/windowservices.h"
 #include "uikit/jobs/guithread.h"
@@ -355,7 +356,7 @@ void DbWidget::saveAs()
     const int source = dlg.getExportSource();
     const QString path = dlg.outPath();
     if (path.isEmpty() || source == 3) return;
-    if (path == dbName) {
+    if (path == dbName || kelbo::Exporter::isSameFile(*main, path)) {
         prompts::warning(this, QString(), tr("Error: File name is the same with current database"));
         return;
     }

@@ -345,6 +345,36 @@ TEST_F(MainTab, RefusesItsOwnNameAndOtherExtensions)
     EXPECT_FALSE(tab->isJobRunning());
 }
 
+// The open file under another spelling (a "./" in the path, a link to it)
+// is its own name too: refused at once, and the file stays as it was.
+TEST_F(MainTab, AnotherSpellingOfItsOwnNameIsRefusedToo)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    const QString games = file("g.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 12, QString(), 3, 1));
+    const QString link = file("link.kelbo.db3");
+    ASSERT_TRUE(QFile::link(games, link));
+    ASSERT_TRUE(open(games));
+    const QByteArray before = QByteArray::fromStdString(tablestest::readText(games.toStdString()));
+    for (const QString& other : {QFileInfo(games).absolutePath() + "/./g.kelbo.db3", link}) {
+        prompts.seen.clear();
+        messages.clear();
+        tab->saveAs(other, QString());
+        ASSERT_EQ(prompts.count(prompts::Kind::warning), 1) << other.toStdString();
+        EXPECT_EQ(prompts.seen[0].text, "Error: File name is the same with current database");
+        EXPECT_FALSE(tab->isJobRunning());
+        EXPECT_TRUE(messages.empty()) << messages.front().first.toStdString();
+    }
+    EXPECT_EQ(QByteArray::fromStdString(tablestest::readText(games.toStdString())), before);
+    EXPECT_EQ(tablestest::shellLines(sqlite, games, "SELECT count(*) FROM Games; PRAGMA integrity_check"),
+              (QStringList{"12", "ok"}));
+
+    // A new file beside it is still written.
+    tab->saveAs(file("copy.kelbo.db3"), QString());
+    ASSERT_TRUE(waitUntil([&] { return said("Export completed!", MsgType::success) && !tab->isJobRunning(); }));
+    EXPECT_EQ(tablestest::shellLines(sqlite, file("copy.kelbo.db3"), "SELECT count(*) FROM Games"), QStringList{"12"});
+}
+
 TEST_F(MainTab, AnUnwritableTargetFolderGivesAnError)
 {
     const QString games = file("g.kelbo.db3");

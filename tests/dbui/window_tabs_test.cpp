@@ -7,7 +7,9 @@
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTabWidget>
@@ -20,6 +22,7 @@
 
 #include "common/formchild.h"
 #include "core/board/boardcore.h"
+#include "dbui/main/dbexportdlg.h"
 #include "dbui/main/dbmainwidget.h"
 #include "dbui/query/sqlpqlwidget.h"
 #include "dbui/query/sqlquerywidget.h"
@@ -27,6 +30,7 @@
 #include "dbui/window/dbviewer.h"
 #include "dbui/window/dbwidget.h"
 #include "panels/tableview/infobar.h"
+#include "uikit/paths/patheditwidget.h"
 #include "gamedb/dbcore.h"
 #include "windowfixture.h"
 
@@ -357,3 +361,38 @@ TEST_F(WindowTabs, ANewOpenStopsARunningSearchFirst)
 }
 
 }  // namespace
+
+// The export's target is the open file under another name (a link to it):
+// refused as its own name before the SQL tab's records are written over it.
+TEST_F(WindowTabs, ExportToALinkOfTheOpenFileIsRefused)
+{
+    const std::string games = path("games.kelbo.db3");
+    ASSERT_TRUE(wintest::winBuildGameDb(games, 10));
+    const QString link = QString::fromStdString(path("link.kelbo.db3"));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(games), link));
+    auto viewer = newViewer();
+    DbViewer& v = *viewer;
+    ASSERT_TRUE(openIn(v, games));
+    SqlQueryWidget* sql = v.dbWidget()->sqlQueryTab();
+    sql->findChild<QPlainTextEdit*>("sqlTextEdit")->setPlainText("SELECT * FROM Games");
+    sql->findChild<QPushButton*>("execSqlBtn")->click();
+    ASSERT_TRUE(winWaitFor([sql]() { return sql->getRecordNumber() > 0; }, 20000));
+    const QByteArray before = [&] {
+        QFile f(QString::fromStdString(games));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    prompts.onDialog = [&](QDialog* d) {
+        d->findChild<QRadioButton*>("sqlTabRB")->click();
+        auto* target = d->findChild<PathEditWidget*>("pathEditWidget");
+        target->findChild<QLineEdit*>("lineEdit")->setText(link);
+        emit target->signalEditingFinished();
+        return int(QDialog::Accepted);
+    };
+    v.dbWidget()->saveAs();
+    ASSERT_EQ(prompts.count(prompts::Kind::warning), 1);
+    EXPECT_EQ(prompts.seen.back().text, "Error: File name is the same with current database");
+    QTest::qWait(200);
+    QFile f(QString::fromStdString(games));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
