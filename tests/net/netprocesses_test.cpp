@@ -76,6 +76,25 @@ protected:
         settings.reset();
     }
     bool hasUser(const char* nick) const { return netUserMng.getUser(QString::fromLatin1(nick)) != nullptr; }
+    // This side's own Stockfish, configured once; empty when not installed.
+    static std::string localStockfish()
+    {
+        const std::string sf = qvgtest::findProgram("stockfish");
+        if (sf.empty()) return std::string();
+        const std::string local = "qvgnet-sf";
+        if (!configMng.get(local)) {
+            auto config = new Config;
+            config->name = config->fullName = local;
+            config->protocol = Protocol::uci;
+            config->command = sf;
+            config->detailsPending = false;
+            if (!configMng.insert(config, true)) {
+                ADD_FAILURE() << "cannot configure " << local;
+                return std::string();
+            }
+        }
+        return local;
+    }
 
     qvgtest::TempDir dir;
     int port = 0;
@@ -344,17 +363,8 @@ TEST_F(NetProcesses, TheLenderGoingSilentOrKilledEndsTheGame)
 // holds replays as a legal move on a fresh board.
 TEST_F(NetProcesses, AGameAgainstALentStockfishIsPlayedToMateWithLegalMoves)
 {
-    const std::string sf = qvgtest::findProgram("stockfish");
-    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
-    const std::string local = "qvgnet-sf";
-    if (!configMng.get(local)) {
-        auto config = new Config;
-        config->name = config->fullName = local;
-        config->protocol = Protocol::uci;
-        config->command = sf;
-        config->detailsPending = false;
-        ASSERT_TRUE(configMng.insert(config, true));
-    }
+    const std::string local = localStockfish();
+    if (local.empty()) GTEST_SKIP() << "stockfish not installed";
     QProcess* a = peers->start("a", 11);
     commands->login();
     const std::string remote = "rm::a:11:" + lentName;
@@ -384,17 +394,8 @@ TEST_F(NetProcesses, AGameAgainstALentStockfishIsPlayedToMateWithLegalMoves)
 // of waiting for good for an engine that never starts.
 TEST_F(NetProcesses, AnEngineItsOwnerDoesNotLendEndsTheGameSayingWhy)
 {
-    const std::string sf = qvgtest::findProgram("stockfish");
-    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
-    const std::string local = "qvgnet-sf";
-    if (!configMng.get(local)) {
-        auto config = new Config;
-        config->name = config->fullName = local;
-        config->protocol = Protocol::uci;
-        config->command = sf;
-        config->detailsPending = false;
-        ASSERT_TRUE(configMng.insert(config, true));
-    }
+    const std::string local = localStockfish();
+    if (local.empty()) GTEST_SKIP() << "stockfish not installed";
     peers->start("a", 11);
     commands->login();
     ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
@@ -442,17 +443,8 @@ QList<qint64> childPids(qint64 pid, const QString& word)
 // failed, and nothing of the lent engine runs on after it.
 TEST_F(NetProcesses, ALentEngineThatHangsOrDiesOnItsOwnersSideEndsTheGame)
 {
-    const std::string sf = qvgtest::findProgram("stockfish");
-    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
-    const std::string local = "qvgnet-sf";
-    if (!configMng.get(local)) {
-        auto config = new Config;
-        config->name = config->fullName = local;
-        config->protocol = Protocol::uci;
-        config->command = sf;
-        config->detailsPending = false;
-        ASSERT_TRUE(configMng.insert(config, true));
-    }
+    const std::string local = localStockfish();
+    if (local.empty()) GTEST_SKIP() << "stockfish not installed";
     struct Case {
         const char* what;
         const char* signal;
@@ -543,17 +535,8 @@ TEST_F(NetProcesses, APeerThatDiesOrStallsJoinsAgainAndLendsAgain)
 // of them on.
 TEST_F(NetProcesses, ALentEngineThatCannotStartOnItsOwnersSideEndsTheGameSayingWhy)
 {
-    const std::string sf = qvgtest::findProgram("stockfish");
-    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
-    const std::string local = "qvgnet-sf";
-    if (!configMng.get(local)) {
-        auto config = new Config;
-        config->name = config->fullName = local;
-        config->protocol = Protocol::uci;
-        config->command = sf;
-        config->detailsPending = false;
-        ASSERT_TRUE(configMng.insert(config, true));
-    }
+    const std::string local = localStockfish();
+    if (local.empty()) GTEST_SKIP() << "stockfish not installed";
     struct Case {
         const char* name;
         const char* command;
@@ -584,8 +567,9 @@ TEST_F(NetProcesses, ALentEngineThatCannotStartOnItsOwnersSideEndsTheGameSayingW
                                          remote, local, 0, 0, "", {}, nullptr, &tc);
         ASSERT_NE(game, nullptr);
         game->kickStart();
-        if (c.command == std::string("/bin/cat"))
+        if (c.command == std::string("/bin/cat")) {
             EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), c.command) == 1; }, 20000));
+        }
         Result result;
         // A handshake is given as long as a local engine's (35 s of ticks).
         EXPECT_TRUE(waitFor([&] {
