@@ -110,7 +110,6 @@ bool VkaAnalyser::watchdog(int64_t silenceLimitMs, int64_t stopAnswerMs)
     const int64_t now = searchMs();
     if (stopSent) return now - stopSentMs > stopAnswerMs;
     const int mode = t->record->timerMode;
-    const double moveSeconds = static_cast<int>(t->record->moveTime);
     const int64_t moveMs = static_cast<int64_t>(t->record->moveTime) * 1000;
     const bool over = mode == 0 ? now - lastLineMs > silenceLimitMs : now > 2 * moveMs + 5000;
     if (over) sendStop();

@@ -703,7 +703,9 @@ TEST_F(Detection, AFolderEngineOfAListedNameLeavesTheUsersEngineAlone)
         std::atomic<bool> done{false};
         detector.finishedFunc = [&] { done = true; };
         captureStdoutOf([&] {
-            if (installFolderEngines(detector, folder)) EXPECT_TRUE(waitFor([&] { return done.load(); }, 60000));
+            if (installFolderEngines(detector, folder)) {
+                EXPECT_TRUE(waitFor([&] { return done.load(); }, 60000));
+            }
         });
         SCOPED_TRACE("start " + std::to_string(start));
         ASSERT_EQ(configMng.size(), 2u);

@@ -1129,7 +1129,9 @@ TEST(WbAnalysis, EachSearchIsOnTheGamesNewPosition)
                 }, 15000);
             };
             ASSERT_TRUE(searchOnGameBoard(0));
-            if (!infinite) EXPECT_TRUE(game.makeMove(game.lastMove().move));
+            if (!infinite) {
+                EXPECT_TRUE(game.makeMove(game.lastMove().move));
+            }
             e.stopThinking();
             for (const char* text : {"e2e4", "e7e5"}) {
                 if (!infinite && std::string(text) == "e2e4") continue;   // the engine's answer was played

@@ -149,7 +149,9 @@ TEST_F(SearchMovesTest, StockfishPlaysTheOneTickedCastlingOrPromotion)
         const quorvel::Hist first = quorvel::lastRecord(game->getBoard());
         EXPECT_EQ(first.move.from, c.from);
         EXPECT_EQ(first.move.dest, c.dest);
-        if (c.variant == quorvel::ChessVariant::standard) EXPECT_EQ(first.move.promotion, quorvel::KNIGHT);
+        if (c.variant == quorvel::ChessVariant::standard) {
+            EXPECT_EQ(first.move.promotion, quorvel::KNIGHT);
+        }
         gameMng.returnGame(game);
         game = nullptr;
         window.game = nullptr;

@@ -432,8 +432,12 @@ TEST_F(GifExportTest, SideLinesMakeNoFrames)
         for (size_t i = 0; i < got.first.size(); ++i) {
             const double own = gifDistance(got.first[i], want[i]);
             EXPECT_LT(own, 8) << "frame " << i;
-            if (i > 0) EXPECT_LT(own, gifDistance(got.first[i], want[i - 1])) << "frame " << i;
-            if (i + 1 < want.size()) EXPECT_LT(own, gifDistance(got.first[i], want[i + 1])) << "frame " << i;
+            if (i > 0) {
+                EXPECT_LT(own, gifDistance(got.first[i], want[i - 1])) << "frame " << i;
+            }
+            if (i + 1 < want.size()) {
+                EXPECT_LT(own, gifDistance(got.first[i], want[i + 1])) << "frame " << i;
+            }
         }
         EXPECT_EQ(got.second, expected.second);
     }
