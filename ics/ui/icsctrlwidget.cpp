@@ -5,7 +5,6 @@
 #include <QSpinBox>
 #include <QTimerEvent>
 
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -98,12 +97,6 @@ const char* commandForLocalLoss(const Game* game)
     return !mover || mover->getType() == PlayerType::remote ? "resign" : "abort";
 }
 
-const char* reasonText(ReasonType reason)
-{
-    const size_t at = static_cast<size_t>(reason);
-    return at < std::size(reasonStrings) ? reasonStrings[at] : "";
-}
-
 // Who lost the game on this side, and why, for the message.
 QString localLossText(const Game* game)
 {
@@ -111,7 +104,7 @@ QString localLossText(const Game* game)
     if (const BoardCore* board = game->getBoard())
         withBoardLocked(board, [&](const BoardCore& b) { result = b.result; });
     const Player* loser = game->getPlayer(result.result == ResultType::win ? Side::black : Side::white);
-    QString text = QString::fromLatin1(reasonText(result.reason));
+    QString text = QString::fromStdString(reasonType2String(result.reason));
     if (!result.comment.empty()) text += QStringLiteral(", ") + QString::fromStdString(result.comment);
     return loser ? QStringLiteral("%1: %2").arg(QString::fromStdString(loser->getName()), text) : text;
 }
@@ -492,7 +485,7 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
             if (!board->result.isNone()) {
                 std::string comment = board->result.comment;
                 if (comment.empty() && board->result.reason != ReasonType::noreason)
-                    comment = reasonText(board->result.reason);
+                    comment = reasonType2String(board->result.reason);
                 board->result = result;
                 board->result.comment = comment;
             }
